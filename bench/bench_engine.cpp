@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: MIT
+// Engine throughput: an in-memory byte stream through the assembler, the frame handler, commit
+// and dispatch to an idle time worker (which copies the frame; nothing is drawn). Reported as
+// frames per second and as a ratio to 6 500 frames/s, the most a USB 2.0 link carries of
+// 6147-byte packets.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "core/scope/acquisition.h"
+
+namespace {
+
+constexpr double kLinkCeilingFps = 6500.0;
+
+class NoDevice final : public orv::DeviceLibrary {
+public:
+    orv::LibStatus open_index(int32_t, orv::DeviceHandle*) override { return orv::kLibNoSuchDevice; }
+    orv::LibStatus close_device(orv::DeviceHandle) override { return 1; }
+    orv::LibStatus read_data(orv::DeviceHandle, void*, uint32_t, uint32_t* got) override { *got = 0; return 4; }
+    orv::LibStatus write_data(orv::DeviceHandle, const void*, uint32_t, uint32_t* put) override { *put = 0; return 4; }
+    orv::LibStatus reset_port(orv::DeviceHandle) override { return 4; }
+    orv::LibStatus set_line_speed(orv::DeviceHandle, uint32_t) override { return 4; }
+    orv::LibStatus set_framing(orv::DeviceHandle, uint8_t, uint8_t, uint8_t) override { return 4; }
+    orv::LibStatus set_handshake(orv::DeviceHandle, uint16_t, uint8_t, uint8_t) override { return 4; }
+    orv::LibStatus assert_dtr(orv::DeviceHandle) override { return 4; }
+    orv::LibStatus release_dtr(orv::DeviceHandle) override { return 4; }
+    orv::LibStatus assert_rts(orv::DeviceHandle) override { return 4; }
+    orv::LibStatus release_rts(orv::DeviceHandle) override { return 4; }
+    orv::LibStatus get_line_state(orv::DeviceHandle, uint32_t*) override { return 4; }
+    orv::LibStatus set_special_chars(orv::DeviceHandle, uint8_t, uint8_t, uint8_t, uint8_t) override { return 4; }
+    orv::LibStatus purge_buffers(orv::DeviceHandle, uint32_t) override { return 4; }
+    orv::LibStatus set_io_timeouts(orv::DeviceHandle, uint32_t, uint32_t) override { return 4; }
+    orv::LibStatus set_notification(orv::DeviceHandle, uint32_t, uint64_t) override { return 4; }
+    orv::LibStatus get_queue_status(orv::DeviceHandle, uint32_t*, uint32_t*, uint32_t*) override { return 4; }
+};
+
+class QuietUi final : public orv::UiPort {
+public:
+    void set_caption(std::string_view) override {}
+    void set_product_line(std::string_view) override {}
+    void show_message(std::string_view, std::string_view) override {}
+    void show_general_error(std::string_view) override {}
+    void highlight_run_button(int) override {}
+    void show_search_dialog() override {}
+    void hide_search_dialog() override {}
+    void set_search_text_visible(bool) override {}
+    void redraw_knobs() override {}
+    void refresh_labels() override {}
+    void set_timebar(int, int) override {}
+    void enter_scope_layout() override {}
+};
+
+// Always idle: every frame is copied into its job, as a worker that keeps up would see it.
+class IdleWorker final : public orv::Worker {
+public:
+    bool try_acquire() override { return true; }
+    orv::FrameJob& job() override { return job_; }
+    void start() override { benchmark::DoNotOptimize(job_.samples[0]); }
+
+private:
+    orv::FrameJob job_;
+};
+
+std::vector<uint8_t> stream_of(int packets) {
+    std::vector<uint8_t> bytes;
+    for (int p = 0; p < packets; ++p) {
+        bytes.push_back(6147 & 0xFF);
+        bytes.push_back(6147 >> 8);
+        bytes.push_back(orv::kDataPacketType);
+        for (int i = 0; i < 6144; ++i) bytes.push_back(static_cast<uint8_t>(127 + ((i / 2 + p * 7) % 64) - 32));
+    }
+    return bytes;
+}
+
+void run(benchmark::State& state, int time_base, orv::RunMode mode) {
+    NoDevice lib;
+    QuietUi ui;
+    orv::EngineHooks hooks;
+    IdleWorker worker;
+    orv::ScopeContext ctx;
+    orv::apply_startup_defaults(ctx);
+    ctx.current_settings.time_base = static_cast<uint8_t>(time_base);
+    ctx.current_settings.run_mode = mode;
+    ctx.current_settings.trigger_code = 2;
+    orv::refresh_derived(ctx, ctx.current_settings);
+    auto scope = std::make_unique<orv::Scope>(ctx, lib, ui, hooks);
+    scope->set_worker(orv::WorkerKind::Time, &worker);
+    scope->start();
+    scope->first_frame_pending = false;
+    constexpr int kPackets = 16;
+    const std::vector<uint8_t> bytes = stream_of(kPackets);
+    for (auto _ : state) scope->feed(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    const double frames = static_cast<double>(state.iterations()) * kPackets;
+    state.counters["frames_per_s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["x_link_ceiling"] =
+        benchmark::Counter(frames / kLinkCeilingFps, benchmark::Counter::kIsRate);
+}
+
+void BM_BlockFrames(benchmark::State& state) { run(state, 7, orv::RunMode::Auto); }
+void BM_RollFrames1sPerDiv(benchmark::State& state) { run(state, 16, orv::RunMode::Auto); }
+void BM_RollFramesSoftwareTrigger(benchmark::State& state) { run(state, 12, orv::RunMode::Normal); }
+
+} // namespace
+
+BENCHMARK(BM_BlockFrames);
+BENCHMARK(BM_RollFrames1sPerDiv);
+BENCHMARK(BM_RollFramesSoftwareTrigger);
+BENCHMARK_MAIN();
