@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,27 +32,35 @@ constexpr const char* kUsage =
     "         [--trigger-source a|b] [--trigger-edge rising|falling|level] [--trigger-level N]\n"
     "         [--trigger-percent P] [--mode auto|normal|single] [--frames N] [--timeout S] --out FILE.dat\n";
 
-// Takes every complete committed frame.
+// Takes every complete committed frame, up to the number asked for: a tick can commit several,
+// and each one counted is handed to `sink` there and then.
 class FrameTap final : public EngineHooks {
 public:
+    using Sink = std::function<bool(const std::vector<Sample>& frame, int number)>;
     FrameTap() { frame_.reserve(kJobSampleCapacity); }
-    void watch(const Scope& scope) { scope_ = &scope; }
+    void watch(const Scope& scope, int wanted, Sink sink) {
+        scope_ = &scope;
+        wanted_ = wanted;
+        sink_ = std::move(sink);
+    }
     void record_frame(const Sample* frame, uint32_t length) override {
         // A roll trace still growing is not a frame yet.
-        if (!scope_ || length != scope_->frame_count() || length == 0) return;
+        if (!scope_ || length != scope_->frame_count() || length == 0 || frames_ >= wanted_ || failed_) return;
         frame_.assign(frame, frame + length);
         ++frames_;
-        fresh_ = true;
+        if (sink_ && !sink_(frame_, frames_)) failed_ = true;
     }
-    bool take() { return std::exchange(fresh_, false); }
     const std::vector<Sample>& frame() const { return frame_; }
     int frames() const { return frames_; }
+    bool failed() const { return failed_; }
 
 private:
     const Scope* scope_ = nullptr;
     std::vector<Sample> frame_;
     int frames_ = 0;
-    bool fresh_ = false;
+    int wanted_ = 0;
+    bool failed_ = false;
+    Sink sink_;
 };
 
 struct Options {
@@ -195,7 +204,17 @@ int capture(const GlobalOptions& global, Args args) {
     NullUiPort ui;
     FrameTap tap;
     Scope scope(ctx, orblink_library(), ui, tap);
-    tap.watch(scope);
+    Torv& cur = ctx.current_settings;
+    std::string failed_path;
+    auto write = [&](const std::string& path, const std::vector<Sample>& frame) {
+        const files::DatSettings s{cur.time_base, cur.a_volt_div, cur.b_volt_div, cur.a_position, cur.b_position};
+        if (files::write_dat_file(path, frame, s) == files::DatStatus::Ok) return true;
+        failed_path = path;
+        return false;
+    };
+    tap.watch(scope, o.frames, [&](const std::vector<Sample>& frame, int number) {
+        return !numbered || write(file_for(o.out, number, true), frame);
+    });
     scope.set_home_device(o.device);
     scope.search().only_device(o.device);
     scope.start();
@@ -203,7 +222,6 @@ int capture(const GlobalOptions& global, Args args) {
         return fail(("no device " + std::string(device_name(o.device))).c_str(), kExitNoDevice);
 
     // The capture's settings, then the trigger point at the centre of the view.
-    Torv& cur = ctx.current_settings;
     if (o.time_base) cur.time_base = static_cast<uint8_t>(*o.time_base);
     if (o.volts_a) cur.a_volt_div = static_cast<uint8_t>(*o.volts_a);
     if (o.volts_b) cur.b_volt_div = static_cast<uint8_t>(*o.volts_b);
@@ -227,8 +245,7 @@ int capture(const GlobalOptions& global, Args args) {
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.timeout_s));
     auto next_tick = Clock::now();
     auto next_search = next_tick;
-    int written = 0;
-    while (tap.frames() < o.frames) {
+    while (tap.frames() < o.frames && !tap.failed()) {
         if (Clock::now() >= deadline) {
             scope.stop();
             return fail("timeout", kExitTimeout);
@@ -240,19 +257,10 @@ int capture(const GlobalOptions& global, Args args) {
             scope.search().tick();
             next_search = Clock::now() + std::chrono::milliseconds(kSearchIntervalMs);
         }
-        if (tap.take() && numbered) {
-            const std::string path = file_for(o.out, ++written, true);
-            const files::DatSettings s{cur.time_base, cur.a_volt_div, cur.b_volt_div, cur.a_position, cur.b_position};
-            if (files::write_dat_file(path, tap.frame(), s) != files::DatStatus::Ok)
-                return fail(("Can't perform file Save operation. " + path).c_str());
-        }
     }
     scope.stop();
-    if (!numbered) {
-        const files::DatSettings s{cur.time_base, cur.a_volt_div, cur.b_volt_div, cur.a_position, cur.b_position};
-        if (files::write_dat_file(o.out, tap.frame(), s) != files::DatStatus::Ok)
-            return fail(("Can't perform file Save operation. " + o.out).c_str());
-    }
+    if (!tap.failed() && !numbered) write(o.out, tap.frame());
+    if (!failed_path.empty()) return fail(("Can't perform file Save operation. " + failed_path).c_str());
     return kExitOk;
 }
 

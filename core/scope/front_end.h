@@ -19,6 +19,8 @@ inline constexpr uint8_t kKeepAttenuatorA = 0xF8;
 inline constexpr uint8_t kKeepGainA = 0xF0;
 inline constexpr uint8_t kKeepAttenuatorB = 0x1F;
 inline constexpr uint8_t kKeepGainB = 0x0F;
+// The bits of relay byte B that the gain values of both channels use.
+inline constexpr uint8_t kGainBitsB = 0xC3;
 inline constexpr uint8_t kCouplingBitA = 8;  // set = DC, clear = AC (relay byte A)
 inline constexpr uint8_t kCouplingBitB = 16; // set = DC, clear = AC (relay byte A)
 

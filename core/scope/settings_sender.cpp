@@ -244,7 +244,11 @@ bool Scope::init_instrument() {
     had_connection_ = true;
     ui_.highlight_run_button(run_button_index(mode_of(cur)));
     ui_.redraw_knobs();
-    send_command(reg::kRelayB, kRelayBFinal);
+    // The closing 24 on register 161 would also clear both gain fields. After a first connection
+    // they are 0 at the start-up ranges, so this is exactly 24; a reconnection that kept a range
+    // with a gain stage must leave that stage in force, or the instrument measures on another
+    // range than the knob shows.
+    send_command(reg::kRelayB, static_cast<uint8_t>(kRelayBFinal | (relay_b_ & kGainBitsB)));
     return true;
 }
 

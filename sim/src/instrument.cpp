@@ -109,6 +109,8 @@ struct Instrument::Impl {
     int64_t search_from = 0;
     int64_t giveup = 0;
     int64_t pre = 0;     // samples from the frame start to the trigger sample
+    int64_t arm_from = 0; // the trigger comparator follows the input from here
+    bool armed = false;
     bool frame_known = false;
     int64_t frame_start = 0;
     int cal_pending = 0;
@@ -336,48 +338,69 @@ struct Instrument::Impl {
     std::size_t block_bytes() const { return logic ? kLogicPacketBytes : std::size_t(cfg.frame_bytes); }
 
     // ---- trigger ----------------------------------------------------------------------------
-    // Scope: the six raw-code tests on the sample pair n and its predecessor.
-    std::optional<int64_t> find_scope_trigger(int64_t from, int64_t to) const {
+    // Scope: the instrument's trigger comparator. An edge trigger has hysteresis, as every real
+    // comparator has: it arms only once the input has been at least `trigger_hysteresis()` codes
+    // on the far side of the level and fires when it reaches the level, so the sample noise
+    // around the crossing of the opposite slope never triggers it. The level trigger fires on
+    // the code itself. `armed` carries the comparator's state from one search to the next; the
+    // samples from `scan_from` on only arm it, hits count from `from` on.
+    int trigger_hysteresis() const { return 1 + int(std::ceil(2.0 * std::max(0.0, cfg.noise_codes))); }
+    std::optional<int64_t> find_scope_trigger(int64_t scan_from, int64_t from, int64_t to, bool& armed) const {
         int code = regs[155];
         if (code > 5 || from > to) return std::nullopt;
+        scan_from = std::min(scan_from, from);
         const int ch = code & 1;
         const int kind = code >> 1; // 0 falling, 1 rising, 2 level
         const int L = regs[152];
-        auto hit = [&](int cur, int prev) {
+        const int H = trigger_hysteresis();
+        // One sample through the comparator; true on a hit.
+        auto feed = [&](int c) {
             switch (kind) {
-            case 0: return cur >= L && prev < L;
-            case 1: return cur <= L && prev > L;
-            default: return cur == L;
+            case 0: // falling: codes rise through L (the input falls)
+                if (armed && c >= L) {
+                    armed = false;
+                    return true;
+                }
+                if (c <= L - H) armed = true;
+                return false;
+            case 1:
+                if (armed && c <= L) {
+                    armed = false;
+                    return true;
+                }
+                if (c >= L + H) armed = true;
+                return false;
+            default: return c == L;
             }
         };
         if (cfg.channel_fault[std::size_t(ch)] != ChannelFault::None) {
-            int c = raw(ch, from);
-            return hit(c, c) ? std::optional<int64_t>(from) : std::nullopt;
+            // A stuck input holds one code: only the level trigger can see it.
+            return kind == 2 && raw(ch, from) == L ? std::optional<int64_t>(from) : std::nullopt;
         }
-        // Coarse scan of the noiseless codes; only stretches that can cross L are looked at
-        // sample by sample, so a trigger that never comes costs little.
+        // Coarse scan of the noiseless codes; only stretches where the comparator can change
+        // state are looked at sample by sample, so a trigger that never comes costs little.
         const auto& s = cfg.signal[std::size_t(ch)];
         const double margin = cfg.noise_codes + 0.5; // noise, then rounding
         const bool noise_kind = !grounded() && s.kind == SignalKind::Noise;
         const bool flat = grounded() || s.kind == SignalKind::Dc || s.period() <= 0.0;
         const int64_t period = flat ? 0 : std::max<int64_t>(1, int64_t(s.period() * rate));
-        int64_t stride = flat ? std::max<int64_t>(1, to - from + 1) : std::max<int64_t>(1, period / 256);
+        int64_t stride = flat ? std::max<int64_t>(1, to - scan_from + 1) : std::max<int64_t>(1, period / 256);
         double lo_all = 0, hi_all = 0;
         if (noise_kind) {
             const auto& k = channel(ch);
             lo_all = k.zero - (s.highest() - k.shift) * k.counts_per_volt;
             hi_all = k.zero - (s.lowest() - k.shift) * k.counts_per_volt;
         }
-        // Can codes within [lo, hi] (already clipped) pass this test somewhere?
+        // Can codes within [lo, hi] (already clipped) change the comparator's state?
         auto possible = [&](double lo, double hi) {
             switch (kind) {
-            case 0: return lo < L && hi >= L;   // some sample below L, a later one at or above
-            case 1: return hi > L && lo <= L;
+            case 0: return armed ? hi >= L : lo <= L - H;
+            case 1: return armed ? lo <= L : hi >= L + H;
             default: return lo <= L && hi >= L;
             }
         };
         int64_t since_candidate = 0;
-        for (int64_t k = from - 1; k < to; ) {
+        for (int64_t k = scan_from - 1; k < to; ) {
             int64_t k2 = std::min(k + stride, to);
             double lo, hi;
             if (noise_kind) {
@@ -392,13 +415,9 @@ struct Instrument::Impl {
             hi = std::clamp(std::round(hi + margin), 0.0, 255.0);
             if (possible(lo, hi)) {
                 since_candidate = 0;
-                int prev = raw(ch, std::max(k, from - 1));
-                for (int64_t n = std::max(k + 1, from); n <= k2; ++n) {
-                    int cur = raw(ch, n);
-                    if (hit(cur, prev)) return n;
-                    prev = cur;
-                }
-            } else if (period > 0 && (since_candidate += k2 - k) > 2 * period + stride) {
+                for (int64_t n = std::max(k + 1, scan_from); n <= k2; ++n)
+                    if (feed(raw(ch, n)) && n >= from) return n;
+            } else if (period > 0 && k2 > from && (since_candidate += k2 - k) > 2 * period + stride) {
                 return std::nullopt; // two whole periods without a chance: it repeats for ever
             }
             k = k2;
@@ -490,6 +509,10 @@ struct Instrument::Impl {
             pre = std::clamp(p, 1, pairs() - 1);
         }
         search_from = cap_start + pre;
+        // The comparator runs during the pre-trigger samples too: a crossing right after them
+        // counts, and one of the wrong slope never does.
+        arm_from = cap_start;
+        armed = false;
         giveup = run == 1 ? search_from + std::max<int64_t>(1, int64_t(kAutoTimeout * rate)) : -1;
     }
     // Searches the trigger up to sample `limit`; true when the frame's place is known.
@@ -501,13 +524,14 @@ struct Instrument::Impl {
         // goes on from where it stopped.
         for (int chunk = 0; chunk < 4 && to >= search_from; ++chunk) {
             int64_t end = std::min(to, search_from + kSearchChunk - 1);
-            auto hit = logic ? find_logic_trigger(search_from, end) : find_scope_trigger(search_from, end);
+            auto hit = logic ? find_logic_trigger(search_from, end)
+                             : find_scope_trigger(arm_from, search_from, end, armed);
             if (hit) {
                 frame_known = true;
                 frame_start = *hit - pre;
                 return true;
             }
-            search_from = end + 1;
+            search_from = arm_from = end + 1;
             if (high_ext) trim_edges(search_from - pre - 8);
         }
         if (giveup >= 0 && search_from > giveup) {

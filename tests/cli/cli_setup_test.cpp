@@ -87,3 +87,20 @@ TEST_F(Cli, UnknownCommandIsAUsageError) {
 }
 
 } // namespace
+
+// A tick commits several frames at 1 ms/div; every one counted is written, so N asked is N files.
+TEST_F(Cli, CaptureWritesEveryFrameItCounts) {
+    const fs::path out = tmp_ / "frames";
+    fs::create_directories(out);
+    const CliRun r = run("--home '" + (tmp_ / "home").string() + "' capture --simulate --frames 60 --out '" +
+                         (out / "f%d.dat").string() + "'");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(out)) {
+        ++files;
+        EXPECT_EQ(fs::file_size(e.path()), 12298u) << e.path();
+    }
+    EXPECT_EQ(files, 60);
+    EXPECT_TRUE(fs::exists(out / "f1.dat"));
+    EXPECT_TRUE(fs::exists(out / "f60.dat"));
+}

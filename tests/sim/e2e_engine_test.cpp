@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "core/engine_fakes.h"
+#include "core/scope/front_end.h"
+#include "sim/instrument.h"
 #include "sim/options.h"
 #include "sim/simulator_host.h"
 
@@ -123,4 +125,84 @@ TEST_F(E2eEngine, LiveFramesSettingsUnplugAndReplug) {
     EXPECT_GE(count(15, 5), 2) << "stream run code, before and after the replug";
     EXPECT_GE(count(153, time_base_code(12, 0) & 0xFF), 2);
     EXPECT_GE(count(161, 24), 2) << "two initialisations";
+}
+
+// Auto at the start-up settings (1 ms/div, A rising at 0 V, the 1 kHz sine on A), ticked as the
+// window ticks: every frame handed to the renderer has its rising crossing at the trigger pair,
+// so the trace stands still. A level the signal never reaches still gives frames (free run).
+TEST_F(E2eEngine, AutoFramesStandStillAndFreeRunWithoutATrigger) {
+    ASSERT_TRUE(scope->connect("Dev0"));
+    ASSERT_TRUE(run_until([&] { return scope->info_received && time.jobs >= 2; }));
+    const auto p = static_cast<uint32_t>(scope->trigger_position());
+    ASSERT_EQ(p, 1539u);
+    const int level = 127 - ctx.current_settings.trigger_level;
+    int checked = 0, seen = time.jobs;
+    ASSERT_TRUE(run_until([&] {
+        if (time.jobs == seen) return false;
+        seen = time.jobs;
+        const FrameJob& job = time.last();
+        if (job.frame_length != 6144) return false;
+        const uint16_t* s = job.samples.get();
+        auto a = [&](uint32_t pair) { return int(s[2 * pair]); };
+        // Larger codes are lower voltages: a rising input goes from above the level code to it.
+        EXPECT_GT(a(p - 1), level) << "frame " << checked;
+        EXPECT_LE(a(p), level) << "frame " << checked;
+        EXPECT_GT(a(p - 20), a(p + 20)) << "frame " << checked << " triggered on the falling slope";
+        return ++checked >= 40;
+    }, 8000ms));
+
+    ctx.current_settings.trigger_level = 120; // far above the 3 V sine at 5 V/div
+    ASSERT_TRUE(scope->send_settings());
+    const int before = time.jobs;
+    int full = 0;
+    ASSERT_TRUE(run_until([&] {
+        if (time.jobs > before && time.last().frame_length == 6144) ++full;
+        return full >= 3;
+    })) << "Auto free-runs when the level is never crossed";
+}
+
+// An unplug and replug at ranges with a gain stage (A 1 V/div, B 0.2 V/div) and moved positions:
+// the instrument ends on the ranges, couplings and offsets the knobs show, as a first connection
+// at those settings would leave it.
+TEST_F(E2eEngine, ReplugKeepsTheRangesInForceInTheInstrument) {
+    ASSERT_TRUE(scope->connect("Dev0"));
+    ASSERT_TRUE(run_until([&] { return scope->info_received && time.jobs >= 2; }));
+    Torv& cur = ctx.current_settings;
+    cur.a_volt_div = 4;
+    cur.b_volt_div = 2;
+    cur.a_position = 40;
+    cur.b_position = -30;
+    cur.b_coupling = kCouplingAC;
+    refresh_derived(ctx, cur);
+    ASSERT_TRUE(scope->send_settings());
+
+    host->unplug(0);
+    ASSERT_TRUE(run_until([&] { return cur.run_mode == RunMode::NoDevice; }));
+    host->replug(0);
+    ASSERT_TRUE(run_until([&] { return scope->link().connected() && scope->info_received && time.jobs > 0; }));
+    ASSERT_TRUE(run_until([&] { return time.last().frame_length == 6144; }));
+    scope->stop();
+    scope.reset();
+    host.reset();
+
+    const auto regs = register_log();
+    std::array<int, 256> last{};
+    int first_connection_final_24 = 0;
+    for (std::size_t i = 0; i < regs.size(); ++i) {
+        last[std::size_t(regs[i].first)] = regs[i].second;
+        // The first initialisation ends exactly as described: 161 = 24 after the relay bytes.
+        if (regs[i] == std::make_pair(161, 24) && first_connection_final_24 == 0) first_connection_final_24 = int(i);
+    }
+    EXPECT_GT(first_connection_final_24, 0);
+    const std::pair<int, int> expected[] = {{cur.a_volt_div, cur.a_coupling}, {cur.b_volt_div, cur.b_coupling}};
+    for (int ch = 0; ch < 2; ++ch) {
+        const auto fe = sim::decode_front_end(uint8_t(last[160]), uint8_t(last[161]), ch);
+        EXPECT_EQ(fe.volt_div_index, expected[ch].first) << "channel " << ch << ", 161 = " << last[161];
+        EXPECT_EQ(fe.dc, expected[ch].second == kCouplingDC) << "channel " << ch;
+        const int dac = (last[std::size_t(162 + ch)] & 0x0F) << 8 | last[std::size_t(164 + ch)];
+        const auto c = ch == 0 ? Channel::A : Channel::B;
+        EXPECT_EQ(dac, ctx.offset_table.offset_for(c, expected[ch].first, ch == 0 ? cur.a_position : cur.b_position) & 0xFFF)
+            << "channel " << ch;
+    }
+    EXPECT_EQ(last[161] & ~kGainBitsB, 24) << "the bits the closing 24 sets besides the gain fields";
 }
