@@ -140,42 +140,15 @@ void TMainForm::wire_analysis_commands() {
         connect(act, &QAction::triggered, this, std::move(run));
     };
     const auto existing_action = [this](const char* name) { return findChild<QAction*>(QString::fromLatin1(name)); };
-    const auto new_item = [this](QMenu* menu, const char* name, const char* caption) {
-        QAction* act = menu->addAction(QString::fromLatin1(caption));
-        act->setObjectName(QString::fromLatin1(name));
-        return act;
+    const std::pair<const char*, QWidget*> toggles[] = {
+        {"FFT2", fft},    {"XYPlot2", xy},       {"CMap2", corr},         {"SMap2", stereo},
+        {"FFT1", fft},    {"XYPlot3", xy},       {"XYPlot1", stereo},     {"CPlot1", corr},
+        {"ToolButtonFFT", fft}, {"ToolButtonXY", xy}, {"ToolButtonCMap", corr}, {"ToolButtonSMap", stereo},
+        {"MultimeterModule1", meter},
     };
-
-    // View menu.
-    if (QMenu* view = findChild<QMenu*>(QStringLiteral("View1"))) {
-        view->addSeparator();
-        on_action(new_item(view, "FFT2", "&FFT"), [fft] { toggle(fft); });
-        on_action(new_item(view, "XYPlot2", "&X-Y Plot"), [xy] { toggle(xy); });
-        on_action(new_item(view, "CMap2", "&C Map"), [corr] { toggle(corr); });
-        on_action(new_item(view, "SMap2", "&S Map"), [stereo] { toggle(stereo); });
-    }
-    // The analysis items of the main menu, and the tool bar's buttons.
-    on_action(existing_action("FFT1"), [fft] { toggle(fft); });
-    on_action(existing_action("XYPlot3"), [xy] { toggle(xy); });
-    on_action(existing_action("XYPlot1"), [stereo] { toggle(stereo); });
-    on_action(existing_action("CPlot1"), [corr] { toggle(corr); });
-    on_action(existing_action("ToolButtonFFT"), [fft] { toggle(fft); });
-    on_action(existing_action("ToolButtonXY"), [xy] { toggle(xy); });
-    on_action(existing_action("ToolButtonCMap"), [corr] { toggle(corr); });
-    on_action(existing_action("ToolButtonSMap"), [stereo] { toggle(stereo); });
-    // Setup menu.
-    if (QMenu* setup = findChild<QMenu*>(QStringLiteral("Setting1"))) {
-        setup->addSeparator();
-        on_action(new_item(setup, "FFTWindow1", "&FFT Window"), [fft_setup] { show_front(fft_setup); });
-        on_action(new_item(setup, "XYWindow1", "&X-Y Window"), [xy_setup] { show_front(xy_setup); });
-    }
-    // Tools menu.
-    QMenu* tools = findChild<QMenu*>(QStringLiteral("Tools1"));
-    if (!tools) {
-        tools = menuBar()->addMenu(QStringLiteral("Too&ls"));
-        tools->setObjectName(QStringLiteral("Tools1"));
-    }
-    on_action(new_item(tools, "MultimeterModule1", "Multimeter &Module"), [meter] { toggle(meter); });
+    for (const auto& [name, window] : toggles) on_action(existing_action(name), [w = window] { toggle(w); });
+    on_action(existing_action("FFTWindow1"), [fft_setup] { show_front(fft_setup); });
+    on_action(existing_action("XYWindow1"), [xy_setup] { show_front(xy_setup); });
 
     // Control-panel shortcut buttons.
     const std::pair<const char*, QWidget*> buttons[] = {

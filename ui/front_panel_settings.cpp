@@ -278,12 +278,11 @@ void TMainForm::wire_settings_layout() {
     action("NormalizeMeasurementPanel1", &TMainForm::NormalizeMeasurementPanel1Click);
     action("ToolBar2", &TMainForm::ToolBar2Click);
     action("MenuSwitch1", &TMainForm::MenuSwitch1Click);
-    action("TrigViewAtCenter1", &TMainForm::ToolButton22Click);
-    action("SetTriggleLocationXAxis1", &TMainForm::SetTriggleLocationXAxis1Click);
     action("MainView1", &TMainForm::MainView1Click);
     action("General1", &TMainForm::General1Click);
     action("Cursor1", &TMainForm::Cursor1Click);
     action("Cursor2", &TMainForm::Cursor1Click);
+    action("AB1", &TMainForm::AB1Click);
 
     const std::pair<const char*, void (TMainForm::*)()> tools[] = {
         {"ToolButton1", &TMainForm::ToolButton1Click},   {"ToolButton2", &TMainForm::ToolButton2Click},
@@ -292,7 +291,7 @@ void TMainForm::wire_settings_layout() {
         {"ToolButton16", &TMainForm::ToolButton16Click}, {"ToolButton17", &TMainForm::ToolButton17Click},
         {"ToolButton21", &TMainForm::ToolButton21Click}, {"ToolButton23", &TMainForm::ToolButton23Click},
         {"ToolButton20", &TMainForm::ToolButton20Click}, {"ToolButton22", &TMainForm::ToolButton22Click},
-        {"ToolButton10", &TMainForm::ToolBar2Click},
+        {"ToolButton10", &TMainForm::ToolBar2Click}, {"ToolButtonMenuSwitch", &TMainForm::MenuSwitch1Click},
     };
     for (const auto& [name, handler] : tools) {
         QAction* a = action(name, handler);

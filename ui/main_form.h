@@ -262,6 +262,7 @@ private:
     QAction* CPlot1 = nullptr;
     QAction* XYPlot3 = nullptr;
     QAction* Device1 = nullptr;
+    bool logic_analyser_ready_ = false;
     QAction* LogicalOscilloscope1 = nullptr;
     QAction* StandardOscilloscope1 = nullptr;
     QAction* DemoForLogicScope1 = nullptr;

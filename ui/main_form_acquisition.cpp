@@ -73,7 +73,8 @@ void TMainForm::set_timebar(int maximum, int position) {
 
 void TMainForm::enter_scope_layout() {
     if (StandardOscilloscope1) StandardOscilloscope1->setEnabled(false);
-    if (LogicalOscilloscope1) LogicalOscilloscope1->setEnabled(true);
+    // The logic analyser's own subsystem sets logic_analyser_ready_ when it takes the item.
+    if (LogicalOscilloscope1) LogicalOscilloscope1->setEnabled(logic_analyser_ready_);
 }
 
 // ---- timers

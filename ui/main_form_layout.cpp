@@ -27,13 +27,6 @@
 namespace orv::ui {
 namespace {
 
-QAction* item(QMenu* menu, const char* name, const char* caption, bool enabled = false) {
-    QAction* a = menu->addAction(QString::fromLatin1(caption));
-    a->setObjectName(QString::fromLatin1(name));
-    a->setEnabled(enabled);
-    return a;
-}
-
 QPushButton* button(QWidget* parent, const char* name, const char* caption, bool enabled = false) {
     auto* b = new QPushButton(QString::fromLatin1(caption), parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -84,65 +77,6 @@ QComboBox* list(QWidget* parent, const char* name) {
 
 } // namespace
 
-void TMainForm::build_menus() {
-    QMenuBar* bar = menuBar();
-    QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("File1"));
-    Open1 = item(file, "Open1", "&Open");
-    Save1 = item(file, "Save1", "Sa&ve");
-    Open2 = item(file, "Open2", "&Open");
-    Save2 = item(file, "Save2", "Sa&ve");
-    N5 = file->addSeparator();
-    N5->setObjectName(QStringLiteral("N5"));
-    item(file, "SaveAsJpg1", "Save As JPG");
-    item(file, "Print1", "&Print");
-    file->addSeparator();
-    QAction* exit = item(file, "Exit1", "E&xit", true);
-    connect(exit, &QAction::triggered, this, &QWidget::close);
-
-    QMenu* view = bar->addMenu(QStringLiteral("&View"));
-    view->setObjectName(QStringLiteral("View1"));
-    item(view, "MaximizeMainView1", "Maximize Main View");
-    item(view, "MinimizeControlPanel1", "Minimize Control Panel");
-    item(view, "NormalizeControlPanel1", "Normalize Control Panel");
-    item(view, "MinimizeMeasurementPanel1", "Minimize Measurement Panel");
-    item(view, "NormalizeMeasurementPanel1", "Normalize Measurement Panel");
-    view->addSeparator();
-    item(view, "ToolBar2", "Tool Bar");
-    item(view, "MenuSwitch1", "Menu S&witch");
-    view->addSeparator();
-    item(view, "TrigViewAtCenter1", "Trig & View At Center");
-    item(view, "SetTriggleLocationXAxis1", "Set Trigger Location (Time-Axis)");
-
-    QMenu* analysis = bar->addMenu(QStringLiteral("&Analysis"));
-    analysis->setObjectName(QStringLiteral("Analysis1"));
-    item(analysis, "FFT1", "&FFT");
-    XYPlot3 = item(analysis, "XYPlot3", "&X-Y Plot");
-    XYPlot1 = item(analysis, "XYPlot1", "S &Map");
-    CPlot1 = item(analysis, "CPlot1", "&C Map");
-
-    QMenu* setting = bar->addMenu(QStringLiteral("&Setting"));
-    setting->setObjectName(QStringLiteral("Setting1"));
-    item(setting, "MainView1", "&Main Window");
-    item(setting, "General1", "Pro&be");
-    item(setting, "Cursor1", "C&ursor");
-    item(setting, "Cursor2", "Curso&r");
-
-    QMenu* device = bar->addMenu(QStringLiteral("&Device"));
-    device->setObjectName(QStringLiteral("DeviceMenu"));
-    Device1 = device->menuAction();
-    Device1->setObjectName(QStringLiteral("Device1"));
-    StandardOscilloscope1 = item(device, "StandardOscilloscope1", "&Standard Oscilloscope");
-    LogicalOscilloscope1 = item(device, "LogicalOscilloscope1", "&Logic Oscilloscope");
-    DemoForLogicScope1 = item(device, "DemoForLogicScope1", "Demo For Logic Scope");
-
-    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
-    help->setObjectName(QStringLiteral("Help1"));
-    item(help, "Language1", "&Language");
-    item(help, "WebPage1", "&Web Page");
-    item(help, "About1", "&About");
-}
-
 void TMainForm::build_tool_bar() {
     ToolBar1 = addToolBar(QStringLiteral("Tool Bar"));
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
@@ -177,9 +111,13 @@ void TMainForm::build_tool_bar() {
     ToolBar1->addSeparator();
     tool("ToolButtonOpen", "Open");
     tool("ToolButtonSave", "Save");
-    tool("ToolButtonRecorder", "Recorder");
-    ToolButton32 = tool("ToolButton32", "Logic");
+    tool("ToolButtonRecorder", "Recorder ");
+    tool("ToolButtonRecAsTxt", "Rec As Txt");
+    tool("ToolButtonModeSave", "Mode Save");
+    tool("ToolButtonModeRestore", "Mode Restore");
+    ToolButton32 = tool("ToolButton32", "To Logic Scope");
     ToolBar1->addSeparator();
+    tool("ToolButtonMenuSwitch", "Menu Switch");
     tool("ToolButton10", "Close Tool Bar");
 }
 
@@ -249,7 +187,7 @@ QWidget* TMainForm::build_control_panel() {
     show->addWidget(CheckBox3, 2, 0);
     show->addWidget(label(panel, "Label3", "Trig"), 2, 1);
     show->addWidget(Label5, 2, 2);
-    show->addWidget(button(panel, "AB1", "A&+/-B"), 0, 3);
+    show->addWidget(button(panel, "AB1", "A+/-B"), 0, 3);
     labela_b = label(panel, "labela_b", "");
     show->addWidget(labela_b, 0, 4);
     col->addLayout(show);
@@ -345,25 +283,13 @@ void TMainForm::build_panels() {
     wire_settings_layout();
 }
 
-void TMainForm::menu_switch() {
-    const bool second_layout = Open2->isVisible();
-    for (QAction* a : {Save1, Open1, XYPlot1, CPlot1, XYPlot3}) a->setVisible(second_layout);
-    for (QAction* a : {Open2, Save2, N5}) a->setVisible(!second_layout);
-}
-
-void TMainForm::apply_logic_menu_visibility() {
-    const bool logic = ctx_.user_prefs.logic_scope_enabled == 1;
-    for (QAction* a : {Device1, LogicalOscilloscope1, DemoForLogicScope1, ToolButton32}) a->setVisible(logic);
-    ex_sp4->setVisible(logic);
-    sb_4->setVisible(!logic);
-}
-
 void TMainForm::highlight_run_button(int index) {
     highlighted_run_ = orv::run_button_index(index);
     for (int i = 0; i < orv::kRunButtons; ++i) {
-        // An explicit colour, so the highlight also shows on a disabled button.
-        sp_control[static_cast<std::size_t>(i)]->setStyleSheet(
-            i == highlighted_run_ ? QStringLiteral("color: #ff0000;") : QStringLiteral("color: #000000;"));
+        // An explicit colour, so the highlight also shows on a disabled button; the others keep
+        // the palette's, so a button not yet in service looks disabled.
+        sp_control[static_cast<std::size_t>(i)]->setStyleSheet(i == highlighted_run_ ? QStringLiteral("color: #ff0000;")
+                                                                                      : QString());
     }
 }
 

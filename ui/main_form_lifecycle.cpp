@@ -101,7 +101,7 @@ std::optional<FatalStart> TMainForm::FormCreate() {
     build_tool_bar();
     build_panels();
     // 4. The language's own text of the home-page item (the menus exist from here on).
-    if (auto* home = findChild<QAction*>(QStringLiteral("WebPage1")))
+    if (auto* home = findChild<QAction*>(QStringLiteral("HelpOnWeb1")))
         home->setText(ctx_.language == 1 ? QStringLiteral("\u8bbf\u95eeTalvor(&P)") : QStringLiteral("Talvor Home &Page"));
     const int measure_height = screen.height() * 2 / 10;
     initial_split1_ = {screen.width() - kControlPanelWidth, kControlPanelWidth};
