@@ -3,26 +3,42 @@
 #include "ui/instance_lock.h"
 #include "app/quit_signals.h"
 #include "ui/application.h"
+#include "ui/guarded_events.h"
 #include "ui/message_forms.h"
 
 #include <QApplication>
 #include <QStringList>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: ORV_5800 [--simulate[=MODEL]] [--home DIR]\n"
+    "usage: ORV_5800 [--simulate[=MODEL]] [--home DIR] [--help] [--version]\n"
     "  --simulate[=MODEL]  attach an in-process simulated instrument (model 0..5, default 1)\n"
-    "  --home DIR          use DIR as the program folder (setup/, images/, user folders)\n";
+    "  --home DIR          use DIR as the program folder (setup/, images/, user folders)\n"
+    "  --help, --version   print this text or the version and exit (no display needed)\n";
+constexpr const char* kVersion = "ORV_5800 2.10\n";
+constexpr const char* kNoDisplay =
+    "ORV_5800: no display (DISPLAY and WAYLAND_DISPLAY are unset); run it under xvfb-run, or use "
+    "orv5800-cli for work without a window\n";
+
+bool set(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// A start without any display would end in the toolkit's plugin message; a platform chosen
+// explicitly (offscreen, for instance) needs none.
+bool have_display() { return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM"); }
 
 struct Parsed {
     orv::ui::AppOptions options;
     bool ok = true;
-    bool help = false;
 };
 
 Parsed parse(const QStringList& args) {
@@ -40,8 +56,6 @@ Parsed parse(const QStringList& args) {
             p.options.home = args[++i].toStdString();
         } else if (a.startsWith(QLatin1String("--home="))) {
             p.options.home = a.mid(7).toStdString();
-        } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            p.help = true;
         } else {
             p.ok = false;
         }
@@ -52,14 +66,29 @@ Parsed parse(const QStringList& args) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Answered before anything needs a display or an instance number.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::fputs(kVersion, stdout);
+            return 0;
+        }
+    }
+    if (!have_display()) {
+        std::fputs(kNoDisplay, stderr);
+        return 1;
+    }
     auto lock = orv::ui::InstanceLock::acquire(orv::ui::InstanceLock::default_runtime_dir());
     if (!lock) return 0; // every instance number is taken
 
-    QApplication app(argc, argv);
+    orv::ui::GuardedApplication app(argc, argv);
     const Parsed parsed = parse(QApplication::arguments());
-    if (parsed.help || !parsed.ok) {
-        std::fputs(kUsage, parsed.ok ? stdout : stderr);
-        return parsed.ok ? 0 : 2;
+    if (!parsed.ok) {
+        std::fputs(kUsage, stderr);
+        return 2;
     }
     orv::ui::AppOptions options = parsed.options;
     options.instance_number = lock->number();

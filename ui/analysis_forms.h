@@ -73,7 +73,6 @@ public:
     QMenu* label_menu = nullptr;
     QLabel* lb_logic_info = nullptr;
     uint64_t tracking_steps = 0; // settings changes made by frequency tracking
-    int tracking_holdoff = 0;    // passes still to skip after a change
 
     std::function<bool(QObject*, QEvent*)> filter;
 

@@ -32,8 +32,9 @@ std::optional<FatalStart> Application::create() {
     ctx_ = std::make_unique<orv::ScopeContext>();
     ctx_->program_folder = orv::ProgramFolder::resolve(options_.home);
 
+    // No display name: the toolkit would append it to every window title, and the captions are
+    // exactly the program's own.
     QApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
-    QApplication::setApplicationDisplayName(QString::fromLatin1(kApplicationTitle));
 
     // The main window is created first and runs its creation handler before the others exist.
     main_ = new TMainForm(*ctx_, orv::orblink_library(), options_.instance_number);

@@ -45,6 +45,13 @@ double TMainForm::trigger_marker_column() const {
     return wp * cur.trigger_x_percent * 0.01;
 }
 
+double TMainForm::marker_grab_column() const {
+    // Where the renderer drew the marker: clamped into the view, so a marker scrolled off it is
+    // grabbed where its "<=" / "=>" edge mark shows it.
+    if (drawn_marker_column_ >= 0) return drawn_marker_column_;
+    return std::clamp(trigger_marker_column(), 0.0, std::max(0.0, TimeSerieimage->width() - 1.0));
+}
+
 int32_t TMainForm::trigger_marker_row() const {
     const double c = (TimeSerieimage->height() - 1) * 0.5;
     const double k = c * 0.008 * ctx_.volts_scale;
@@ -86,7 +93,7 @@ void TMainForm::TimeSerieimageMouseDown(Qt::MouseButton button, int x, int y) {
     const int w = TimeSerieimage->width();
     const int h = TimeSerieimage->height();
     const bool markers = CheckBox3->isChecked();
-    if (markers && (y <= 9 || y > h - 12) && std::fabs(x - trigger_marker_column()) <= 9) {
+    if (markers && (y <= 9 || y > h - 12) && std::fabs(x - marker_grab_column()) <= 9) {
         fp_->drag_target = TimeMarker;
         return;
     }
@@ -116,13 +123,16 @@ void TMainForm::TimeSerieimageMouseMove(int x, int y) {
         case X2:
             (target == X1 ? cursor_x1_ : cursor_x2_) = x;
             if (w > 1) p.cursor_fractions[target == X1 ? kFracX1 : kFracX2] = static_cast<double>(x) / (w - 1);
-            TimeSerieimage->setCursor(Qt::SplitHCursor);
+            // While dragging, the program's pointer codes swap the two split shapes against
+            // hovering: an X cursor drags with the vertical-split pointer, a Y cursor with the
+            // horizontal one.
+            TimeSerieimage->setCursor(Qt::SplitVCursor);
             break;
         case Y1:
         case Y2:
             (target == Y1 ? cursor_y1_ : cursor_y2_) = y;
             if (h > 1) p.cursor_fractions[target == Y1 ? kFracY1 : kFracY2] = static_cast<double>(y) / (h - 1);
-            TimeSerieimage->setCursor(Qt::SplitVCursor);
+            TimeSerieimage->setCursor(Qt::SplitHCursor);
             break;
         case TimeMarker:
             if (w < 2) break;
@@ -159,7 +169,7 @@ void TMainForm::TimeSerieimageMouseMove(int x, int y) {
     // A hidden time marker cannot be grabbed, so it must not show the hand either; the level zone
     // keeps the hand regardless of the box.
     const bool on_time_marker =
-        CheckBox3->isChecked() && (y < 10 || y > h - 12) && std::fabs(x - trigger_marker_column()) < 10;
+        CheckBox3->isChecked() && (y < 10 || y > h - 12) && std::fabs(x - marker_grab_column()) < 10;
     const bool on_level_marker =
         (x < 10 || x > w - 12) && std::abs(y - trigger_marker_row()) < 10 && !scope_->logic_mode;
     if (on_time_marker || on_level_marker) TimeSerieimage->setCursor(Qt::PointingHandCursor);

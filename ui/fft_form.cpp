@@ -17,6 +17,9 @@
 #include <cstdlib>
 
 namespace orv::ui {
+namespace {
+constexpr int kMinimumSide = 200;
+} // namespace
 
 // ---- cursors
 
@@ -83,7 +86,7 @@ TFFT_Form::TFFT_Form(orv::UserPrefs& prefs, QWidget* parent) : QDialog(parent), 
     QFont f(QStringLiteral("Arial"), 8);
     f.setBold(true);
     setFont(f);
-    setMinimumSize(200, 200);
+    setMinimumSize(kMinimumSide, kMinimumSide);
     resize(530, 390);
     if (const QScreen* s = QGuiApplication::primaryScreen()) move(s->geometry().center() - rect().center());
 
@@ -148,6 +151,16 @@ void TFFT_Form::fftPanel1Resize() {
     FFT_map->setGeometry(5, 5, std::max(1, fftPanel1->width() - 10), std::max(1, fftPanel1->height() - 10));
     cursors_.place(FFT_map->width(), FFT_map->height(), display());
     store_cursors();
+}
+
+void TFFT_Form::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    // The minimum size is only a hint to the window manager; a window sized below 200 in either
+    // direction anyway (a manager that ignores it, a script) is set back to 200 there, or its
+    // scale texts overlap.
+    const QSize s = event->size();
+    if (s.width() < kMinimumSide || s.height() < kMinimumSide)
+        resize(std::max(s.width(), kMinimumSide), std::max(s.height(), kMinimumSide));
 }
 
 bool TFFT_Form::eventFilter(QObject* watched, QEvent* event) {

@@ -262,8 +262,6 @@ void TMainForm::FormResize() {
 
 void TMainForm::wire_settings_layout() {
     setMinimumSize(kMinimumWindow, kMinimumWindow);
-    // The panel may be folded down to a sliver; its contents are clipped, not squeezed.
-    controlpanel->setMinimumSize(1, 1);
     const auto action = [this](const char* name, void (TMainForm::*handler)()) {
         QAction* a = findChild<QAction*>(QLatin1String(name));
         if (!a) return a;
@@ -296,7 +294,7 @@ void TMainForm::wire_settings_layout() {
     for (const auto& [name, handler] : tools) {
         QAction* a = action(name, handler);
         if (!a) continue;
-        a->setToolTip(a->text());
+        a->setToolTip(a->iconText());
         a->setIcon(tool_icon(name));
     }
     ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);

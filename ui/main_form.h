@@ -167,6 +167,8 @@ public:
     // The trigger markers where the renderer puts them for the current settings and view size
     // (the column unclamped).
     double trigger_marker_column() const;
+    // The column mouse-down and hover test for the time marker: the one last drawn.
+    double marker_grab_column() const;
     int32_t trigger_marker_row() const;
 
     // ---- main-window settings, probe settings, layout (front_panel_settings.cpp)
@@ -292,6 +294,8 @@ private:
     int highlighted_run_ = -1;
     uint64_t frames_shown_ = 0;
     bool timer_error_shown_ = false;
+    double drawn_marker_column_ = -1.0; // published by the renderer with each picture
+    bool rerender_pending_ = false; // a failed render is tried again with the same job
     bool created_ = false;
     bool closed_ = false;
     AnalysisLinks* analysis_ = nullptr;

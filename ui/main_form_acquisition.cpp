@@ -86,6 +86,12 @@ void TMainForm::ReadTimerTimer() {
     c.show_b = CheckBox2->isChecked();
     c.show_trigger = CheckBox3->isChecked();
     c.measure_panel_height = measurepanel->isVisible() ? measurepanel->height() : 0;
+    // The worker kept its job after a failed render: it draws it again, once a tick, and takes
+    // new frames as soon as a render succeeds.
+    if (rerender_pending_ && time_thread_) {
+        rerender_pending_ = false;
+        time_thread_->start();
+    }
     scope_->ReadTimerTimer();
 }
 
@@ -139,17 +145,19 @@ void TMainForm::stop_workers() {
 void TMainForm::on_time_pass_done() {
     if (!time_thread_) return;
     if (time_thread_->failed()) {
-        // Shown once: a renderer that fails keeps failing, and a box per frame would lock the
-        // program. The worker stays busy, so no further frames are handed to it.
+        // Shown once: a renderer that fails may keep failing, and a box per frame would lock
+        // the program. The worker stays busy with its job and renders it again on the next tick.
         if (!timer_error_shown_) {
             timer_error_shown_ = true;
             show_message_box(kTimeThreadMessage, kTimeThreadCaption);
         }
+        rerender_pending_ = true;
         return;
     }
     const orv::render::TimeResult& r = time_thread_->result();
     if (r.rendered) {
         TimeSerieimage->set_image(time_thread_->image(time_thread_->last_index()));
+        drawn_marker_column_ = r.trigger_column_px;
         ++frames_shown_;
     }
     time_thread_->release();

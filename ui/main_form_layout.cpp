@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QToolBar>
@@ -30,6 +31,7 @@ namespace {
 QPushButton* button(QWidget* parent, const char* name, const char* caption, bool enabled = false) {
     auto* b = new QPushButton(QString::fromLatin1(caption), parent);
     b->setObjectName(QString::fromLatin1(name));
+    b->setMinimumWidth(40); // the panel's columns share its width; a caption never sets it
     b->setEnabled(enabled);
     return b;
 }
@@ -71,6 +73,8 @@ QHBoxLayout* zero_and_spin(QWidget* parent, const char* zero, const char* updown
 QComboBox* list(QWidget* parent, const char* name) {
     auto* c = new QComboBox(parent);
     c->setObjectName(QString::fromLatin1(name));
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(6);
     c->setEnabled(false);
     return c;
 }
@@ -82,7 +86,8 @@ void TMainForm::build_tool_bar() {
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setMovable(false);
     auto tool = [this](const char* name, const char* caption) {
-        QAction* a = ToolBar1->addAction(QString::fromLatin1(caption));
+        // Tool captions carry no accelerators: a literal "&" is doubled for the toolkit.
+        QAction* a = ToolBar1->addAction(QString::fromLatin1(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
         a->setObjectName(QString::fromLatin1(name));
         a->setEnabled(false);
         return a;
@@ -127,17 +132,30 @@ QWidget* TMainForm::build_control_panel() {
     auto* col = new QVBoxLayout(panel);
     col->setContentsMargins(4, 4, 4, 4);
 
-    // One row of three knobs keeps the panel within a small screen's height: the time-base
-    // bitmap is shown stretched between the two volts/div knobs.
-    auto* knobs = new QGridLayout;
-    knobs->setHorizontalSpacing(0);
+    // The time-base knob at its full 180 x 180 between the two position knobs, the volts/div
+    // knobs on either side of the trigger level below: three columns of 136 fill the panel's
+    // 410 pixels without squeezing a knob.
     using orv::render::KnobKind;
-    knobs->addWidget(knob(panel, "v1div", KnobKind::VoltDiv, 136), 0, 0, Qt::AlignHCenter);
-    knobs->addWidget(knob(panel, "timediv", KnobKind::TimeBase, 180, 130), 0, 1, Qt::AlignCenter);
-    knobs->addWidget(knob(panel, "v2div", KnobKind::VoltDiv, 136), 0, 2, Qt::AlignHCenter);
-    knobs->addWidget(list(panel, "a_div_cb"), 1, 0);
-    knobs->addWidget(list(panel, "b_div_cb"), 1, 2);
-    col->addLayout(knobs);
+    auto* top = new QGridLayout;
+    top->setSpacing(2);
+    top->addWidget(knob(panel, "v1pos", KnobKind::Position, 80), 0, 0, Qt::AlignCenter);
+    top->addWidget(knob(panel, "timediv", KnobKind::TimeBase, 180), 0, 1, 3, 1, Qt::AlignCenter);
+    top->addWidget(knob(panel, "v2pos", KnobKind::Position, 80), 0, 2, Qt::AlignCenter);
+    top->addWidget(list(panel, "a_pos_cb"), 1, 0);
+    top->addWidget(list(panel, "b_pos_cb"), 1, 2);
+    top->addLayout(zero_and_spin(panel, "SpeedButton1", "UpDown2"), 2, 0);
+    top->addLayout(zero_and_spin(panel, "SpeedButton2", "UpDown3"), 2, 2);
+    col->addLayout(top);
+    auto* volts = new QGridLayout;
+    volts->setSpacing(2);
+    volts->addWidget(knob(panel, "v1div", KnobKind::VoltDiv, 136), 0, 0, Qt::AlignCenter);
+    volts->addWidget(knob(panel, "trigglelevel", KnobKind::Level, 80), 0, 1, Qt::AlignCenter);
+    volts->addWidget(knob(panel, "v2div", KnobKind::VoltDiv, 136), 0, 2, Qt::AlignCenter);
+    volts->addWidget(list(panel, "a_div_cb"), 1, 0);
+    volts->addWidget(list(panel, "trig_pos_cb"), 1, 1);
+    volts->addWidget(list(panel, "b_div_cb"), 1, 2);
+    volts->addLayout(zero_and_spin(panel, "SpeedButton3", "UpDown4"), 2, 1);
+    col->addLayout(volts);
 
     auto* couple = new QGridLayout;
     const char* names[2][3] = {{"acoupledc", "acouplegnd", "acoupleac"}, {"bcoupledc", "bcouplegnd", "bcoupleac"}};
@@ -146,17 +164,17 @@ QWidget* TMainForm::build_control_panel() {
         for (int i = 0; i < 3; ++i) couple->addWidget(button(panel, names[ch][i], captions[i]), ch, i);
     col->addLayout(couple);
 
-    auto* pos = new QGridLayout;
-    pos->addWidget(knob(panel, "v1pos", KnobKind::Position, 80), 0, 0, Qt::AlignHCenter);
-    pos->addWidget(knob(panel, "v2pos", KnobKind::Position, 80), 0, 1, Qt::AlignHCenter);
-    pos->addWidget(knob(panel, "trigglelevel", KnobKind::Level, 80), 0, 2, Qt::AlignHCenter);
-    pos->addWidget(list(panel, "a_pos_cb"), 1, 0);
-    pos->addWidget(list(panel, "b_pos_cb"), 1, 1);
-    pos->addWidget(list(panel, "trig_pos_cb"), 1, 2);
-    pos->addLayout(zero_and_spin(panel, "SpeedButton1", "UpDown2"), 2, 0);
-    pos->addLayout(zero_and_spin(panel, "SpeedButton2", "UpDown3"), 2, 1);
-    pos->addLayout(zero_and_spin(panel, "SpeedButton3", "UpDown4"), 2, 2);
-    col->addLayout(pos);
+    // Controls without a caption of their own say what they set.
+    const std::pair<const char*, const char*> tips[] = {
+        {"v1pos", QT_TR_NOOP("Channel A position")},          {"v2pos", QT_TR_NOOP("Channel B position")},
+        {"trigglelevel", QT_TR_NOOP("Trigger level")},        {"SpeedButton1", QT_TR_NOOP("Channel A position to 0")},
+        {"SpeedButton2", QT_TR_NOOP("Channel B position to 0")}, {"SpeedButton3", QT_TR_NOOP("Trigger level to 0")},
+        {"acoupledc", QT_TR_NOOP("Channel A coupling: DC")},  {"acouplegnd", QT_TR_NOOP("Channel A coupling: GND")},
+        {"acoupleac", QT_TR_NOOP("Channel A coupling: AC")},  {"bcoupledc", QT_TR_NOOP("Channel B coupling: DC")},
+        {"bcouplegnd", QT_TR_NOOP("Channel B coupling: GND")}, {"bcoupleac", QT_TR_NOOP("Channel B coupling: AC")},
+    };
+    for (const auto& [name, tip] : tips)
+        if (auto* w = panel->findChild<QWidget*>(QString::fromLatin1(name))) w->setToolTip(tr(tip));
 
     auto* trig = new QHBoxLayout;
     trig->addWidget(button(panel, "atrigbt", "A"));
@@ -268,10 +286,19 @@ void TMainForm::build_panels() {
     Splitter2->setStretchFactor(1, 0);
 
     controlpanel = build_control_panel();
+    // On a window smaller than the panel's layout the panel scrolls: its controls keep their
+    // size and never overlap.
+    auto* panel_scroll = new QScrollArea;
+    panel_scroll->setObjectName(QStringLiteral("controlpanel_scroll"));
+    panel_scroll->setWidget(controlpanel);
+    panel_scroll->setWidgetResizable(true);
+    panel_scroll->setFrameShape(QFrame::NoFrame);
+    // It may still be folded down to a sliver by the layout commands.
+    panel_scroll->setMinimumSize(1, 1);
     Splitter1 = new QSplitter(Qt::Horizontal);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->addWidget(Splitter2);
-    Splitter1->addWidget(controlpanel);
+    Splitter1->addWidget(panel_scroll);
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setStretchFactor(1, 0);
     Splitter1->setHandleWidth(4);

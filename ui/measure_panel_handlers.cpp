@@ -29,7 +29,6 @@ namespace {
 
 constexpr const char* kCopyCurrentFailed = "Failed To Copy Current Measurement To Clipboard!";
 constexpr const char* kCopyAllFailed = "Failed To Copy Measurements To Clipboard!";
-constexpr int kTrackingHoldoffPasses = 2;
 
 bool put_text_on_clipboard(const std::string& text) {
     QClipboard* clipboard = QGuiApplication::clipboard();
@@ -221,20 +220,15 @@ void TMainForm::on_peak_pass_done() {
     const orv::Torv& frame = w->job().frame_settings;
     const int16_t frame_position = d.channel == 0 ? frame.a_position : frame.b_position;
     const int16_t position = d.channel == 0 ? cur.a_position : cur.b_position;
-    // A decision is only as good as the frame it was made on. The frames already on their way
-    // when a step or a correction was sent still show the old picture and would step again, so
-    // the two passes after a change are not applied; a decision made with settings that changed
-    // since, with tracking switched off or outside Auto, Normal and Single is dropped too.
-    const bool holding = a.tracking_holdoff > 0;
-    if (holding) --a.tracking_holdoff;
+    // A decision is only as good as the frame it was made on: one made with settings that changed
+    // since, with tracking switched off or outside Auto, Normal and Single is dropped.
     const bool current = a.tracking != orv::FrequencyTracking::None && running_mode(cur.run_mode) &&
                          frame.time_base == cur.time_base && frame_position == position;
-    if (d.active && !holding && current && orv::apply_tracking(d, cur, ctx_.device_model)) {
+    if (d.active && current && orv::apply_tracking(d, cur, ctx_.device_model)) {
         orv::refresh_derived(ctx_, cur);
         if (!scope_->send_settings()) scope_->reconnect();
         redraw_knobs();
         ++a.tracking_steps;
-        a.tracking_holdoff = kTrackingHoldoffPasses;
     }
     w->release();
 }

@@ -189,9 +189,10 @@ TrackingDecision decide_tracking(const MeasureResult& result, std::span<const Me
     d.active = true;
     d.channel = ch;
     const ChannelReadings& r = result.channel[static_cast<std::size_t>(ch)];
-    // Without a frequency there is nothing to follow; stepping on the 1e-6 marker would walk the
-    // time base to its slowest end.
-    if (r.frequency_valid() && in.time_per_div_ms > 0.0) {
+    // Without a frequency the 1e-6 kHz marker reads as far too few periods: the time base steps
+    // slower until a signal shows up, never past 1 s/div (may_step), so a time base that is too
+    // fast for the signal is left.
+    if (in.time_per_div_ms > 0.0) {
         d.periods_per_div = r.frequency_khz * in.time_per_div_ms;
         if (d.periods_per_div < 0.5 && may_step(in.time_base, +1, in.device_model)) d.time_base_step = 1;
         else if (d.periods_per_div > 1.25 && may_step(in.time_base, -1, in.device_model)) d.time_base_step = -1;

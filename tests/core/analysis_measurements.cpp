@@ -292,15 +292,19 @@ TEST(AnalysisTracking, RunsOnlyWhenTheFrameQualifies) {
     EXPECT_TRUE(decide_tracking(m, cleared, tracking_at(f, FrequencyTracking::ChannelB)).active);
 }
 
-TEST(AnalysisTracking, NeverStepsPastTheEndsOfTheTimeBaseWalk) {
-    // Without a frequency nothing is stepped (the marker would read as "too slow").
+TEST(AnalysisTracking, NoFrequencyStepsSlowerAndNeverPastTheEnds) {
+    // Without a frequency the time base steps slower, to find a signal that is too slow for it,
+    // and stops at 1 s/div.
     MeasureResult flat_result;
     {
         const auto r = record(flat(127), flat(127));
         measure_frame(r, kFull, frame_at(7, 1.0), flat_result);
     }
     const auto dummy = record(flat(127), flat(127));
-    EXPECT_EQ(decide_tracking(flat_result, dummy, tracking_at(frame_at(7, 1.0))).time_base_step, 0);
+    EXPECT_EQ(decide_tracking(flat_result, dummy, tracking_at(frame_at(7, 1.0))).time_base_step, +1);
+    EXPECT_EQ(decide_tracking(flat_result, dummy, tracking_at(frame_at(16, 1000.0)))
+                  .time_base_step,
+              0);
 
     struct Case {
         int time_base, model;

@@ -159,6 +159,19 @@ TEST_F(MeasurePanel, FrequencyTrackingIsAppliedOnTheMainThread) {
     EXPECT_EQ(cur.time_base, expected.time_base);
     EXPECT_EQ(cur.a_position, 3);
     EXPECT_EQ(links_->tracking_steps, 1u);
+    // The next pass on a frame of the new settings steps again at once: tracking converges at
+    // one step a pass.
+    cur.run_mode = orv::RunMode::Auto; // no instrument here: the send above fell back to searching
+    orv::Torv stepped = cur;
+    expected.step_time_base(+1, model);
+    std::vector<uint16_t> s2 = square(3072, static_cast<int>(orv::trigger_span(stepped.time_base, model) / 10 / 0.4));
+    for (uint16_t& v : s2) v = static_cast<uint16_t>(v + 10 - 3); // the corrected position
+    run_peak_pass(s2, stepped);
+    EXPECT_EQ(cur.time_base, expected.time_base);
+    EXPECT_EQ(links_->tracking_steps, 2u);
+    // A pass on a frame made before the last step is dropped.
+    run_peak_pass(s, frame);
+    EXPECT_EQ(links_->tracking_steps, 2u);
 
     // "NFT": no tracking.
     main_->fabuttonClick(0);
@@ -166,7 +179,7 @@ TEST_F(MeasurePanel, FrequencyTrackingIsAppliedOnTheMainThread) {
     orv::Torv now = cur;
     run_peak_pass(s, now);
     EXPECT_EQ(cur.time_base, tb);
-    EXPECT_EQ(links_->tracking_steps, 1u);
+    EXPECT_EQ(links_->tracking_steps, 2u);
 }
 
 } // namespace
