@@ -192,25 +192,60 @@ TEST_F(EngineTest, OtherPacketsAreDropped) {
     EXPECT_EQ(time.jobs, 1) << "the stream is still in step";
 }
 
-TEST_F(EngineTest, GarbageNeverBreaksTheEngine) {
+// Bursts of garbage between valid packets, tick after tick, in the block path (Auto) and in the
+// roll path with the software trigger (Normal at a streamed time base): after each burst the
+// engine is back in step within a few clean ticks, every frame it hands on is whole (channel A on
+// the even entries, B on the odd ones, no end-of-data inside) and its bounds hold throughout.
+TEST_F(EngineTest, GarbageBetweenPacketsNeverBreaksTheEngine) {
     connect();
+    FakeWorker time;
+    scope->set_worker(WorkerKind::Time, &time);
     std::mt19937 rng(1234);
-    std::vector<uint8_t> bytes(4'000'000);
-    for (auto& b : bytes) b = static_cast<uint8_t>(rng());
-    for (int m : {1, 2, 3}) {
-        ctx.current_settings.run_mode = static_cast<RunMode>(m);
-        ctx.current_settings.time_base = static_cast<uint8_t>(10 + m * 2);
-        refresh_derived(ctx, ctx.current_settings);
-        scope->feed(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    // A falls through the trigger level (raw 127) in every packet; B is flat. Real sample codes
+    // read as lengths far above the limit, so a misread header is always found out.
+    const auto clean = [](uint32_t pairs) {
+        return data_packet(pairs, [pairs](uint32_t i) { return 200 - static_cast<int>(150 * i / pairs); },
+                           [](uint32_t) { return 150; });
+    };
+    struct Case {
+        RunMode mode;
+        int time_base;
+        uint32_t pairs;
+    };
+    for (const Case c : {Case{RunMode::Auto, 7, 3072}, Case{RunMode::Normal, 12, 2500}}) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        set_mode(c.mode);
+        set_time_base(c.time_base);
+        const uint32_t frame_entries = 2 * c.pairs;
+        int frames = 0;
+        for (int round = 0; round < 30; ++round) {
+            std::vector<uint8_t> junk(1 + rng() % 3000);
+            for (auto& b : junk) b = static_cast<uint8_t>(rng());
+            tick_with(junk);
+            ASSERT_LE(scope->roll_count(), kRollBufferEntries);
+            ASSERT_LE(scope->packet_received(), kPacketBufferEntries);
+            bool whole = false;
+            for (int t = 0; t < 25 && !whole; ++t) {
+                time.finish();
+                const int jobs = time.jobs;
+                tick_with(clean(c.pairs));
+                ASSERT_LE(scope->roll_count(), kRollBufferEntries);
+                if (time.jobs == jobs || time.last().frame_length != frame_entries) continue;
+                const uint16_t* s = time.last().samples.get();
+                whole = true;
+                for (uint32_t i = 0; i < frame_entries; i += 2) {
+                    if (s[i + 1] != 150 || s[i] < 50 || s[i] > 200) {
+                        ADD_FAILURE() << "round " << round << ": entry " << i << " = " << s[i] << ", " << s[i + 1];
+                        return;
+                    }
+                }
+            }
+            EXPECT_TRUE(whole) << "round " << round << ": no whole frame after the garbage";
+            frames += whole;
+        }
+        EXPECT_EQ(frames, 30);
     }
-    EXPECT_GT(scope->resync_count(), 0u);
-    EXPECT_LE(scope->roll_count(), kRollBufferEntries);
-    // Still in step afterwards.
-    scope->reconnect();
-    set_mode(RunMode::Auto);
-    set_time_base(7);
-    tick_with(flat_packet(3072, 7, 8));
-    EXPECT_EQ(scope->display_buffer()[0], 7);
+    EXPECT_GT(scope->resync_count(), 10u);
 }
 
 // The forced re-send after the information packet must not look like a real time base: one

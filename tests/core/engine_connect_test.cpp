@@ -151,13 +151,26 @@ TEST_F(EngineTest, WorkersGetCopiesAndBusyOnesAreSkipped) {
     EXPECT_EQ(time.jobs, 1) << "no hand-off while closing";
 }
 
-TEST_F(EngineTest, ClearRequestLastsThreeTicks) {
-    lib.present[0] = false;
-    scope->connect("Dev0");
+// The clear request empties the frames handed on for the ticks it lasts (the tick that sets the
+// request and the next one), then real frames come again.
+TEST_F(EngineTest, ClearRequestEmptiesTheViewForItsTicks) {
+    connect();
+    FakeWorker time;
+    scope->set_worker(WorkerKind::Time, &time);
+    set_mode(RunMode::Auto);
+    set_time_base(7);
     scope->clear_request = true;
-    scope->ReadTimerTimer();
-    scope->ReadTimerTimer();
-    EXPECT_TRUE(scope->clear_request);
-    scope->ReadTimerTimer();
-    EXPECT_FALSE(scope->clear_request);
+    for (int tick = 1; tick <= 3; ++tick) {
+        time.finish();
+        tick_with(flat_packet(3072, 40, 41));
+        ASSERT_EQ(time.jobs, tick);
+        const uint16_t first = time.last().samples.get()[0];
+        if (tick < 3) {
+            EXPECT_TRUE(scope->clear_request);
+            EXPECT_EQ(first, kEndOfData) << "tick " << tick;
+        } else {
+            EXPECT_FALSE(scope->clear_request);
+            EXPECT_EQ(first, 40) << "tick " << tick;
+        }
+    }
 }

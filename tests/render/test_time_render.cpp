@@ -221,15 +221,33 @@ TEST(TimeRender, DegenerateInputsDrawNothingOrSkip) {
     EXPECT_TRUE(big.render().rendered);
 }
 
+// A step of 50 codes at pair 5, drawn at 20 px per pair and 1.6 px per code (volts scale 4), so
+// the 20 sub-steps of each interval land on their own pixels: the cubic passes through the
+// samples, through the centre row halfway into the step, at known rows a quarter in and three
+// quarters in, and overshoots the flat levels on either side of the step.
 TEST(TimeRender, InterpolatedPathFollowsTheSamples) {
     Fixture f(200);
     f.job.prefs.grid_on = false;
+    f.job.show_b = false;
+    f.job.volts_scale = 4.0;
     f.job.current.time_base = f.job.frame.time_base = 17;
     f.job.current.run_mode = 0; // Hold: the interpolated path
-    f.job.span_current = f.job.span_frame = 50; // 4 sub-steps per interval
-    f.job.view_centre = 25;
-    for (std::size_t i = 0; i < f.samples.size(); i += 2) f.samples[i] = 127 - 25;
+    f.job.span_current = f.job.span_frame = 10;
+    f.job.view_centre = 5;
+    for (std::size_t i = 0; i < f.samples.size(); i += 2) f.samples[i] = i / 2 < 5 ? 127 - 25 : 127 + 25;
     f.render();
-    EXPECT_TRUE(f.is(100, 40, kA));
+    const std::pair<int, int> points[] = {
+        {40, 10},  // pair 2, on the upper level
+        {70, 5},   // halfway from pair 3 to 4: the overshoot before the step
+        {85, 26},  // a quarter into the step (weights -0.070, 0.867, 0.227, -0.023)
+        {90, 50},  // halfway: the centre row
+        {95, 73},  // three quarters
+        {110, 95}, // the undershoot after it
+        {140, 90}, // pair 7, on the lower level
+    };
+    // Within a pixel: rows are truncated from the curve's value.
+    for (const auto& [x, y] : points)
+        EXPECT_TRUE(f.is(x, y - 1, kA) || f.is(x, y, kA) || f.is(x, y + 1, kA)) << x << ", " << y;
+    EXPECT_FALSE(f.is(40, 50, kA));
     EXPECT_GE(f.rightmost(kA), 199);
 }

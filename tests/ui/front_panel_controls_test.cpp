@@ -118,13 +118,37 @@ TEST_F(FrontPanelControls, RunModeButtons) {
     EXPECT_EQ(lib_.last(orv::reg::kRun), orv::kRunStop);
     EXPECT_EQ(form().highlighted_run_button(), 0);
 
-    // Back to a live mode: the mode is sent again and the trigger keeps its place on the view.
+    // Scroll the held view: the marker moves on the screen with it. Back to a live mode, the
+    // trigger is placed where the marker was drawn, on the view as it is now, and the mode is
+    // sent again.
+    orv::Scope& scope = form().scope();
+    scope.set_timebar_position(scope.timebar_position() - 300);
+    const uint64_t shown = form().frames_shown();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form().frames_shown() > shown + 1; }, 5000));
+    const double drawn = form().marker_grab_column();
+    const int w = form().trace_image()->width();
+    ASSERT_GT(drawn, 0.0);
+    ASSERT_LT(drawn, w - 1.0);
+    ASSERT_GT(std::fabs(drawn * 100.0 / (w - 1) - settings().trigger_x_percent), 5.0) << "the scroll moved the marker";
     lib_.writes.clear();
-    const double before = form().trigger_marker_column();
     form().sp_control0Click(1);
     EXPECT_EQ(settings().run_mode, orv::RunMode::Auto);
     EXPECT_TRUE(lib_.has(orv::reg::kRun));
-    EXPECT_NEAR(form().trigger_marker_column(), before, 1e-9);
+    EXPECT_EQ(settings().view_offset, scope.timebar_position());
+    // The drawn column is truncated to a pixel.
+    EXPECT_NEAR(settings().trigger_x_percent, drawn * 100.0 / (w - 1), 100.0 / (w - 1));
+
+    // From Auto to Normal or Single the traces are cleared for a few ticks; not from Hold.
+    for (const int next : {2, 3}) {
+        form().sp_control0Click(1);
+        scope.clear_request = false;
+        form().sp_control0Click(next);
+        EXPECT_TRUE(scope.clear_request) << next;
+    }
+    form().sp_control0Click(0);
+    scope.clear_request = false;
+    form().sp_control0Click(2);
+    EXPECT_FALSE(scope.clear_request);
 }
 
 // In Hold the frame on screen stays; zooming the time base about the view centre keeps the
