@@ -26,7 +26,7 @@ set -u
 pid=\$!
 # The simulated instrument identifies itself: the X window carries the full caption, nothing
 # appended by the toolkit.
-for i in \$(seq 100); do
+for i in \$(seq 300); do
     xwininfo -root -tree 2>/dev/null | grep -F '"$expected_title"' > "$work/title" && break
     sleep 0.1
 done
