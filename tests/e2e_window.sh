@@ -19,7 +19,8 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$work/home/ORV_5800" --ver
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$work/home/ORV_5800" --help | grep -q '^usage: ORV_5800' \
     || { echo "--help without a display"; exit 1; }
 
-expected_title="Talvor RTM5800 V2.10C  -1S      Oscilloscope  100M"
+# The instance number is the lowest free one: another copy running on this machine makes it -2.
+expected_title='"Talvor RTM5800 V2\.10C  -[0-9]+S      Oscilloscope  100M"'
 cat > "$work/run.sh" <<SCRIPT
 set -u
 "$work/home/ORV_5800" --simulate --home "$work/home" > "$work/app.log" 2>&1 &
@@ -27,7 +28,7 @@ pid=\$!
 # The simulated instrument identifies itself: the X window carries the full caption, nothing
 # appended by the toolkit.
 for i in \$(seq 300); do
-    xwininfo -root -tree 2>/dev/null | grep -F '"$expected_title"' > "$work/title" && break
+    xwininfo -root -tree 2>/dev/null | grep -E '$expected_title' > "$work/title" && break
     sleep 0.1
 done
 sleep 1
@@ -43,7 +44,7 @@ sleep 1
 xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/run.sh"
 code=$(cat "$work/exit_code")
 [[ "$code" == 0 ]] || { echo "exit code $code"; cat "$work/app.log"; exit 1; }
-[[ -s "$work/title" ]] || { echo "no X window titled exactly '$expected_title'"; cat "$work/app.log"; exit 1; }
+[[ -s "$work/title" ]] || { echo "no X window titled exactly $expected_title"; cat "$work/app.log"; exit 1; }
 [[ $(stat -c %s "$work/home/setup/usp.vit") == 344 ]] || { echo "usp.vit not 344 bytes"; exit 1; }
 [[ $(stat -c %Y "$work/home/setup/usp.vit") -gt $before ]] || { echo "usp.vit not written"; exit 1; }
 [[ $(stat -c %s "$work/home/setup/logic_usp.vit") == 48 ]] || { echo "logic_usp.vit not 48 bytes"; exit 1; }
