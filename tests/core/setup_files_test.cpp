@@ -247,8 +247,20 @@ TEST(ShippedSetupFiles, HaveTheirSizesAndSaneContents) {
     double factory_constant = 0;
     EXPECT_EQ(read_record(folder.setup_file(kFactoryConstantFile), factory_constant).status, SetupStatus::Ok);
     EXPECT_DOUBLE_EQ(factory_constant, 1.0);
-    EXPECT_EQ(to_bytes(ctx.factory_offset_table), to_bytes(calibration::nominal_offset_table()));
-    EXPECT_EQ(ctx.factory_offset_table.offset_for(Channel::B, 6, 0), calibration::nominal_dac_code(gain_stage(6), 127));
+    // The shipped factory table puts a grounded input of a unit on the nominal DAC line at raw
+    // 127 - position (within the half code the DAC's rounding leaves), on both channels, for
+    // every range's gain stage.
+    const OffsetTable& t = ctx.factory_offset_table;
+    for (int v = 0; v < kOffsetBlocks; ++v) {
+        for (int p = -126; p <= 126; ++p) {
+            const int a = t.offset_for(Channel::A, v, p);
+            ASSERT_EQ(a, t.offset_for(Channel::B, v, p)) << v << " " << p;
+            ASSERT_TRUE(a >= 0 && a <= 4095);
+            const double raw = calibration::nominal_zero_raw(gain_stage(v), a);
+            EXPECT_NEAR(raw, 127 - p, 0.07) << "range " << v << " position " << p;
+        }
+    }
+    EXPECT_GT(t.offset_for(Channel::A, 3, -100), t.offset_for(Channel::A, 3, 100)) << "lower position, higher zero";
 }
 
 } // namespace

@@ -106,9 +106,18 @@ TEST_F(E2eEngine, LiveFramesSettingsUnplugAndReplug) {
     host->unplug(0);
     ASSERT_TRUE(run_until([&] { return ctx.current_settings.run_mode == RunMode::NoDevice; }));
     EXPECT_TRUE(scope->search().running());
+    // The demo wave runs: whole frames of a moving wave, not the instrument's last frame.
     const int before = time.jobs;
     ASSERT_TRUE(run_until([&] { return time.jobs > before + 2; }));
-    EXPECT_EQ(time.last().frame_settings.a_volt_div, 3) << "demo frame settings";
+    const FrameJob& demo = time.last();
+    ASSERT_EQ(demo.frame_length, 6144u);
+    const std::vector<uint16_t> first(demo.samples.get(), demo.samples.get() + 6144);
+    const auto [demo_lo, demo_hi] = std::minmax_element(first.begin(), first.end());
+    EXPECT_GT(*demo_hi - *demo_lo, 100) << "a wave across most of the screen";
+    EXPECT_LE(*demo_hi, 255);
+    const int shown = time.jobs;
+    ASSERT_TRUE(run_until([&] { return time.jobs > shown; }));
+    EXPECT_FALSE(std::equal(first.begin(), first.end(), time.last().samples.get())) << "the demo wave moves";
 
     host->replug(0);
     ASSERT_TRUE(run_until([&] { return scope->link().connected() && scope->info_received; }));

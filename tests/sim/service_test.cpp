@@ -191,16 +191,24 @@ TEST(Service, TwoInstrumentsIdentifyThemselvesDifferently) {
     ASSERT_TRUE(a.configure() && b.configure());
     // A read that waits out its time-out on one device does not hold up the other.
     ASSERT_EQ(a.set(wire::kSetTimeouts, {800, 400}), 0);
-    std::atomic<bool> a_done{false};
+    // The order is explicit: a's read has begun (latch) before b's exchange, and a's read ends
+    // by its time-out after b's exchange is complete.
+    using Clock = std::chrono::steady_clock;
+    std::atomic<bool> a_started{false};
+    Clock::time_point a_begin, a_end;
     std::thread slow([&] {
+        a_begin = Clock::now();
+        a_started = true;
         a.read(100);
-        a_done = true;
+        a_end = Clock::now();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (!a_started.load()) std::this_thread::yield();
     ASSERT_TRUE(b.command(15, 0));
     auto info_b = read_some(b, 10);
-    EXPECT_FALSE(a_done.load());
+    const Clock::time_point b_end = Clock::now();
     slow.join();
+    EXPECT_LT(b_end, a_end) << "b was served while a's read was waiting";
+    EXPECT_GE(a_end - a_begin, std::chrono::milliseconds(700)) << "a's read waited out its time-out";
     ASSERT_EQ(a.set(wire::kSetTimeouts, {400, 400}), 0);
     ASSERT_TRUE(a.command(15, 0));
     auto info_a = read_some(a, 10);

@@ -4,6 +4,7 @@
 #include "front_panel_fixture.h"
 
 #include "core/scope/register_command.h"
+#include "render/colour.h"
 #include "ui/front_panel.h"
 #include "ui/knob_widget.h"
 #include "ui/trace_view.h"
@@ -158,27 +159,34 @@ TEST_F(FrontPanelControls, HoldTimeBaseChangeKeepsTheMarkerOnItsInstant) {
     QTest::qWait(100);
     settings().trigger_x_percent = 30.0;
     settings().view_offset = form().scope().timebar_position() - 200;
-    const orv::Torv& frame = ctx_.frame_settings;
-    const int w = form().trace_image()->width();
-    ASSERT_GT(w, 100);
-    const double wp = w - 1;
-    const double v = form().scope().timebar_maximum() - form().scope().timebar_position();
-    // The renderer's mapping of a column to a sample pair of the held frame.
-    const auto instant = [&](double column) {
-        const double nf = orv::trigger_span(frame.time_base, ctx_.device_model);
-        const double n = orv::trigger_span(settings().time_base, ctx_.device_model);
-        const double r = settings().time_per_div_ms / frame.time_per_div_ms;
-        const double first = std::trunc(v - n * 0.5 * r - (std::floor(nf / 2) - std::floor(n / 2)) * r);
-        return first + column / (wp * frame.time_per_div_ms / (nf * settings().time_per_div_ms));
-    };
     ASSERT_EQ(settings().time_base, 7);
-    const double before = instant(form().trigger_marker_column());
+    // Where the renderer drew the marker, and the mean row of trace A in that column of the
+    // picture: the same instant of the held frame reads the same value.
+    const QColor a_colour = orv::render::to_qcolor(static_cast<uint32_t>(ctx_.user_prefs.a_colour));
+    const auto marker_and_a_row = [&] {
+        const uint64_t shown = form().frames_shown();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form().frames_shown() > shown + 1; }, 5000));
+        const int x = static_cast<int>(form().marker_grab_column());
+        const QImage& img = form().trace_image()->image();
+        double sum = 0;
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            if (img.pixelColor(x, y) == a_colour) {
+                sum += y;
+                ++n;
+            }
+        EXPECT_GT(n, 0) << "trace A crosses the marker's column " << x;
+        return std::pair{x, n ? sum / n : -1.0};
+    };
+    const auto [before_x, before_row] = marker_and_a_row();
 
     // 0.5 ms/div is index 6: the sector centred at 97.5 degrees.
     form().timedivMouseDown(at_degrees(180, 97.5, 60));
     form().v1posMouseUp();
     ASSERT_EQ(settings().time_base, 6);
-    EXPECT_NEAR(instant(form().trigger_marker_column()), before, 1.5);
+    const auto [after_x, after_row] = marker_and_a_row();
+    EXPECT_NE(after_x, before_x) << "the zoom about the view centre moves the marker";
+    EXPECT_NEAR(after_row, before_row, 3.0) << "the marker still stands on the same instant";
     EXPECT_EQ(settings().view_offset, form().scope().timebar_position());
 }
 
