@@ -18,8 +18,22 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Keeps every complete frame the engine commits.
+struct FrameRecorder : EngineHooks {
+    const Scope* scope = nullptr;
+    int frames = 0;
+    std::vector<uint16_t> last;
+    void record_frame(const Sample* frame, uint32_t length) override {
+        if (!scope || length != scope->frame_count()) return;
+        ++frames;
+        last.assign(frame, frame + length);
+    }
+};
+
 class E2eEngine : public ::testing::Test {
 protected:
+    // Fault injection and other instrument options, before SetUp starts the simulator.
+    virtual void configure(sim::SimulatorOptions&) {}
     void SetUp() override {
         home = std::filesystem::temp_directory_path() / ("orv_e2e_engine_" + std::to_string(::getpid()));
         std::filesystem::create_directories(home / "setup");
@@ -27,6 +41,7 @@ protected:
         sim::SimulatorOptions options;
         options.log_registers = log;
         options.quiet = true;
+        configure(options);
         std::string error;
         host = sim::SimulatorHost::start(options, &error);
         ASSERT_TRUE(host) << error;
@@ -36,6 +51,7 @@ protected:
         ctx.offset_table = calibration::nominal_offset_table(); // the shipped "ucal.vit"
         scope = std::make_unique<Scope>(ctx, orblink_library(), ui, hooks);
         scope->set_worker(WorkerKind::Time, &time);
+        hooks.scope = scope.get();
         scope->start();
     }
     void TearDown() override {
@@ -76,7 +92,7 @@ protected:
     std::unique_ptr<sim::SimulatorHost> host;
     ScopeContext ctx;
     RecordingUi ui;
-    EngineHooks hooks;
+    FrameRecorder hooks;
     FakeWorker time;
     std::unique_ptr<Scope> scope;
 };
@@ -214,4 +230,110 @@ TEST_F(E2eEngine, ReplugKeepsTheRangesInForceInTheInstrument) {
             << "channel " << ch;
     }
     EXPECT_EQ(last[161] & ~kGainBitsB, 24) << "the bits the closing 24 sets besides the gain fields";
+}
+
+namespace {
+
+// The rising crossing of channel A sits at the trigger pair: the entry before is above the level
+// code (a lower voltage), the trigger entry at or below it, and (where the time base resolves the
+// sine, `slope`) the codes fall across it.
+::testing::AssertionResult triggered_at(const std::vector<uint16_t>& f, uint32_t pair, int level, bool slope = true) {
+    if (f.size() < 2 * (pair + 21)) return ::testing::AssertionFailure() << "frame of " << f.size();
+    const auto a = [&](uint32_t p) { return int(f[2 * p]); };
+    if (a(pair - 1) > level && a(pair) <= level && (!slope || a(pair - 20) > a(pair + 20)))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pair " << pair << ": " << a(pair - 20) << " " << a(pair - 1) << " "
+                                         << a(pair) << " " << a(pair + 20) << " against " << level;
+}
+
+} // namespace
+
+// Normal gives triggered frames and none without a trigger; Single gives one frame and one more
+// each time it is pressed again, at a block time base and at a streamed one (software trigger);
+// the trigger lands where the engine put it at 0, 50 and 100 % of the view.
+TEST_F(E2eEngine, NormalSingleAndTriggerPlacementThroughTheSimulator) {
+    ASSERT_TRUE(scope->connect("Dev0"));
+    ASSERT_TRUE(run_until([&] { return scope->info_received && hooks.frames >= 2; }));
+    Torv& cur = ctx.current_settings;
+    const int level = 127 - cur.trigger_level;
+    const auto apply = [&] {
+        refresh_derived(ctx, cur);
+        ASSERT_TRUE(scope->send_settings());
+        ASSERT_TRUE(scope->send_trigger_position());
+        scope->clear_traces();
+    };
+    const auto frames_within = [&](std::chrono::milliseconds span) {
+        const int before = hooks.frames;
+        run_until([] { return false; }, span);
+        return hooks.frames - before;
+    };
+
+    cur.run_mode = RunMode::Normal;
+    apply();
+    for (const double percent : {0.0, 50.0, 100.0}) {
+        SCOPED_TRACE(percent);
+        cur.trigger_x_percent = percent;
+        cur.view_offset = scope->timebar_position();
+        apply();
+        frames_within(200ms); // frames armed at the old place may still arrive
+        const int before = hooks.frames;
+        ASSERT_TRUE(run_until([&] { return hooks.frames >= before + 2; }));
+        EXPECT_TRUE(triggered_at(hooks.last, static_cast<uint32_t>(scope->trigger_position()), level));
+    }
+    cur.trigger_x_percent = 50.0;
+    cur.view_offset = scope->timebar_position();
+    cur.trigger_level = 120; // far above the 3 V sine at 5 V/div
+    apply();
+    frames_within(200ms);
+    EXPECT_EQ(frames_within(600ms), 0) << "Normal without a trigger";
+    cur.trigger_level = 0;
+    apply();
+
+    // Pressing SINGLE: armed again, and at a block time base the mode is sent anew.
+    const auto press_single = [&] {
+        cur.single_armed = 1;
+        if (cur.block_transfer == 1) ctx.sent_settings.run_mode = RunMode::Auto;
+        cur.run_mode = RunMode::Single;
+        ASSERT_TRUE(scope->send_settings());
+    };
+    for (const int time_base : {7, 12}) {
+        SCOPED_TRACE(time_base);
+        cur.time_base = static_cast<uint8_t>(time_base);
+        cur.run_mode = RunMode::Normal;
+        apply();
+        for (int press = 0; press < 2; ++press) {
+            press_single();
+            const int before = hooks.frames;
+            ASSERT_TRUE(run_until([&] { return hooks.frames > before; }, 5000ms));
+            EXPECT_EQ(frames_within(time_base == 7 ? 400ms : 1500ms), 0) << "one frame per press";
+            EXPECT_EQ(hooks.frames, before + 1);
+            // At 50 ms/div the 1 kHz sine is sampled far apart: only the crossing itself is seen.
+            EXPECT_TRUE(triggered_at(hooks.last, static_cast<uint32_t>(scope->pretrigger_entries() / 2), level,
+                                     time_base == 7));
+        }
+    }
+}
+
+class E2eEngineWithGarbage : public E2eEngine {
+    void configure(sim::SimulatorOptions& o) override { o.devices[0].instrument.garbage_every = 3; }
+};
+
+// Random bytes before every third packet: the engine resynchronises and keeps delivering whole,
+// triggered frames.
+TEST_F(E2eEngineWithGarbage, FramesStayWholeBetweenTheGarbage) {
+    ASSERT_TRUE(scope->connect("Dev0"));
+    ASSERT_TRUE(run_until([&] { return scope->info_received; }));
+    const int level = 127 - ctx.current_settings.trigger_level;
+    int whole = 0;
+    int seen = hooks.frames;
+    ASSERT_TRUE(run_until(
+        [&] {
+            if (hooks.frames == seen) return false;
+            seen = hooks.frames;
+            EXPECT_TRUE(triggered_at(hooks.last, static_cast<uint32_t>(scope->trigger_position()), level));
+            EXPECT_EQ(std::count(hooks.last.begin(), hooks.last.end(), kEndOfData), 0);
+            return ++whole >= 10;
+        },
+        8000ms));
+    EXPECT_GT(scope->resync_count(), 0u);
 }
