@@ -3,6 +3,7 @@
 // choose the run mode, time base and trigger, so the roll and trigger paths are reached too.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <memory>
 
 #include "core/scope/acquisition.h"
@@ -10,13 +11,27 @@
 
 namespace {
 
+// The engine's buffers share allocations, so an index past one of them lands in its neighbour
+// where the sanitizer cannot see it: the engine's own bounds are checked after every chunk and on
+// every committed frame.
+void check(bool ok) {
+    if (!ok) __builtin_trap();
+}
+
+struct BoundsHooks : orv::EngineHooks {
+    void record_frame(const orv::Sample* frame, uint32_t length) override {
+        check(frame != nullptr && length <= orv::kDisplayBufferEntries);
+        for (uint32_t i = 0; i < length; ++i) check(frame[i] <= orv::kEndOfData);
+    }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 6) return 0;
     static orv::NoDeviceLibrary lib;
     static orv::NullUiPort ui;
-    static orv::EngineHooks hooks;
+    static BoundsHooks hooks;
     orv::ScopeContext ctx;
     orv::apply_startup_defaults(ctx);
     ctx.program_folder = orv::ProgramFolder("/nonexistent");
@@ -31,6 +46,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     orv::refresh_derived(ctx, cur);
     auto scope = std::make_unique<orv::Scope>(ctx, lib, ui, hooks);
     scope->start();
-    scope->feed(data + 6, static_cast<uint32_t>(size - 6));
+    // Chunks of varying size, as reads of the queue deliver them.
+    const uint8_t* p = data + 6;
+    size_t left = size - 6;
+    for (size_t k = 0; left > 0; ++k) {
+        const size_t n = std::min<size_t>(left, 1 + (data[k % 6] * 7 + k * 31) % 700);
+        scope->feed(p, static_cast<uint32_t>(n));
+        check(scope->roll_count() <= orv::kRollBufferEntries);
+        check(scope->packet_received() <= orv::kPacketBufferEntries);
+        check(scope->packet_buffer_index() < orv::kPacketBuffers);
+        check(scope->frame_length() <= orv::kLoadBufferEntries);
+        p += n;
+        left -= n;
+    }
     return 0;
 }

@@ -251,3 +251,40 @@ TEST(TimeRender, InterpolatedPathFollowsTheSamples) {
     EXPECT_FALSE(f.is(40, 50, kA));
     EXPECT_GE(f.rightmost(kA), 199);
 }
+
+namespace {
+
+// Rows of colour `colour` in column x.
+std::vector<int> rows_in(const Fixture& f, int x, uint32_t colour) {
+    std::vector<int> out;
+    for (int y = 0; y < f.image.height(); ++y)
+        if (f.is(x, y, colour)) out.push_back(y);
+    return out;
+}
+
+} // namespace
+
+// A held frame taken at 2 ms/div and 1 V/div, shown at 1 ms/div and 2 V/div: time is stretched
+// by two about the view centre and amplitudes halved. The frame's step from one division up to
+// one division down (in its own scale) sits between pairs 24 and 25.
+TEST(TimeRender, HeldFrameFollowsTheCurrentTimeAndVoltsScales) {
+    Fixture f(200);
+    f.job.prefs.grid_on = false;
+    f.job.show_b = false;
+    f.job.current.run_mode = f.job.frame.run_mode = 0;
+    f.job.current.time_base = f.job.frame.time_base = 7;
+    f.job.span_current = f.job.span_frame = 50;
+    f.job.view_centre = 25;
+    f.job.frame.time_per_div_ms = 2.0;
+    f.job.current.time_per_div_ms = 1.0;
+    f.job.frame.a_volts_per_div = 1.0;
+    f.job.current.a_volts_per_div = 2.0;
+    for (std::size_t i = 0; i < f.samples.size(); i += 2) f.samples[i] = i / 2 < 25 ? 127 - 25 : 127 + 25;
+    f.render();
+    // Pair j is drawn at column 8 (j - 12): the view starts at pair 12, a pair is 8 px wide.
+    EXPECT_EQ(rows_in(f, 40, kA), std::vector<int>{45}) << "pair 17: a quarter division up";
+    EXPECT_EQ(rows_in(f, 150, kA), std::vector<int>{55}) << "pair 30.75: a quarter division down";
+    // The step is a line from pair 24 (column 96, row 45) to pair 25 (column 104, row 55).
+    EXPECT_EQ(rows_in(f, 100, kA), std::vector<int>{50});
+    EXPECT_TRUE(rows_in(f, 92, kA) == std::vector<int>{45} && rows_in(f, 108, kA) == std::vector<int>{55});
+}
