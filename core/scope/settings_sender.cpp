@@ -208,6 +208,10 @@ bool Scope::connect(std::string_view name) {
 bool Scope::init_instrument() {
     Torv& cur = ctx_.current_settings;
     Torv& sent = ctx_.sent_settings;
+    // A new handle starts with an empty queue: a packet cut off by the unplug must not be
+    // completed with the first bytes of the new connection.
+    packet_received_ = 0;
+    packet_expected_ = kMinPacketLength;
     if (logic_mode && !hooks_.logic_demo_running()) {
         send_command(reg::kRelayB, kRelayBFinal);
         cur.run_mode = RunMode::Auto;

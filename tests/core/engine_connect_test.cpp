@@ -174,3 +174,43 @@ TEST_F(EngineTest, ClearRequestEmptiesTheViewForItsTicks) {
         }
     }
 }
+
+// A resynchronisation resets the roll state; an unplug in the middle of a packet leaves nothing
+// of it behind: after the replug the first packet makes a whole frame.
+TEST_F(EngineTest, ResyncAndReplugMidPacketStartClean) {
+    connect();
+    FakeWorker time;
+    scope->set_worker(WorkerKind::Time, &time);
+    set_mode(RunMode::Normal);
+    set_time_base(12);
+    tick_with(flat_packet(2500, 150, 151));
+    ASSERT_GT(scope->roll_count(), 0u);
+    tick_with({0xFF, 0xFF, 223, 0, 0}); // a length far above the limit
+    EXPECT_EQ(scope->resync_count(), 1u);
+    EXPECT_EQ(scope->roll_count(), 0u);
+    EXPECT_FALSE(scope->roll_triggered());
+    EXPECT_EQ(scope->packet_received(), 0u);
+
+    set_mode(RunMode::Auto);
+    set_time_base(7);
+    const auto whole = flat_packet(3072, 60, 61);
+    tick_with(std::vector<uint8_t>(whole.begin(), whole.begin() + 3000));
+    EXPECT_GT(scope->packet_received(), 0u);
+    lib.unplugged = true;
+    scope->ReadTimerTimer();
+    ASSERT_FALSE(scope->link().connected());
+    lib.unplugged = false;
+    lib.rx.clear(); // a new handle starts with an empty driver queue
+    scope->search().tick();
+    ASSERT_TRUE(scope->link().connected());
+    scope->first_frame_pending = false;
+    time.finish();
+    const int jobs = time.jobs;
+    tick_with(flat_packet(3072, 70, 71));
+    ASSERT_GT(time.jobs, jobs);
+    const uint16_t* s = time.last().samples.get();
+    EXPECT_EQ(time.last().frame_length, 6144u);
+    EXPECT_TRUE(std::all_of(s, s + 6144, [&](uint16_t v) { return v == 70 || v == 71; }));
+    EXPECT_EQ(s[0], 70);
+    EXPECT_EQ(s[1], 71);
+}
