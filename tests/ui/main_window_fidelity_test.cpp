@@ -78,6 +78,10 @@ TEST_F(MainWindowFidelity, ControlPanelNeverOverlapsOnASmallWindow) {
 // grabs it.
 TEST_F(MainWindowFidelity, MarkerOffTheViewIsGrabbedAtItsEdgeMark) {
     const int w = form().trace_image()->width();
+    // In view, the window's own idea of the marker column is the renderer's.
+    const uint64_t first = form().frames_shown();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form().frames_shown() > first + 1; }, 5000));
+    EXPECT_NEAR(form().marker_grab_column(), form().trigger_marker_column(), 1.0);
     for (int i = 0; i < 8 && form().trigger_marker_column() >= 0 && form().trigger_marker_column() <= w - 1; ++i)
         form().ToolButton15Click();
     const double column = form().trigger_marker_column();
