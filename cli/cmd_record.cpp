@@ -2,6 +2,7 @@
 // "record": complete frames from an instrument or the simulator into a recorder file set,
 // through the program's own recorder. The header counts are kept current while recording, so
 // a killed run leaves a set that plays all but about its last second.
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -70,7 +71,15 @@ int record(const GlobalOptions& global, Args args) {
     g_stop = 0;
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
-    const int code = session.run(o, [&] { return tap.done(); }, "record", &g_stop);
+    // Frames may come seldom (a trigger that rarely fires): the header catches up once a second.
+    auto next_refresh = std::chrono::steady_clock::now();
+    const int code = session.run(o, [&] {
+        if (std::chrono::steady_clock::now() >= next_refresh) {
+            rec.refresh_header();
+            next_refresh += std::chrono::seconds(1);
+        }
+        return tap.done();
+    }, "record", &g_stop);
     const uint32_t skipped = rec.skipped_frames();
     const bool closed = rec.close();
     std::signal(SIGINT, SIG_DFL);

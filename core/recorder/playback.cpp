@@ -35,10 +35,11 @@ SetReader::LoadStatus PlaybackSession::load(Scope& scope) {
     return status;
 }
 
-bool PlaybackSession::dispatch(Scope& scope, int interval) {
+bool PlaybackSession::dispatch(Scope& scope, int interval, SetReader::LoadStatus* status) {
     if (!is_open() || player_.state() != Player::Playing) return false;
     if (!player_.advance(interval, repetitive)) return false;
-    load(scope);
+    const auto s = load(scope);
+    if (status) *status = s;
     return true;
 }
 

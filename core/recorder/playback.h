@@ -27,8 +27,9 @@ public:
     // record that cannot be shown resets the player (paused at 0).
     SetReader::LoadStatus load(Scope& scope);
 
-    // Once per dispatch in Playback: true when a frame was loaded (the bars move).
-    bool dispatch(Scope& scope, int interval);
+    // Once per dispatch in Playback: true when the player stepped (the bars move); `status`
+    // then tells how the load went.
+    bool dispatch(Scope& scope, int interval, SetReader::LoadStatus* status = nullptr);
 
     Player& player() { return player_; }
     const Player& player() const { return player_; }

@@ -109,7 +109,7 @@ Recorder::CreateStatus Recorder::create(const std::string& header_path) {
     close();
     header_path_ = header_path;
     segment_path_.reserve(header_path.size() + kDigitsCapacity);
-    segment_index_ = segment_frames_ = total_frames_ = samples_per_frame_ = skipped_frames_ = 0;
+    segment_index_ = segment_frames_ = total_frames_ = samples_per_frame_ = skipped_frames_ = header_total_ = 0;
     owner_ = std::this_thread::get_id();
     header_fd_ = ::open(header_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const auto image = new_header_image();
@@ -181,11 +181,14 @@ Recorder::AppendStatus Recorder::append(const Sample* frame, uint32_t length, ui
 bool Recorder::update_header() {
     if (header_fd_ < 0) return false;
     last_header_ = std::chrono::steady_clock::now();
+    header_total_ = total_frames_;
     uint8_t counts[8];
     put32(counts, total_frames_);
     put32(counts + 4, samples_per_frame_);
     return pwrite_all(header_fd_, counts, sizeof counts, 0);
 }
+
+bool Recorder::refresh_header() { return header_total_ == total_frames_ || update_header(); }
 
 bool Recorder::close() {
     if (header_fd_ < 0 && segment_fd_ < 0) return true;

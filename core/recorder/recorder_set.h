@@ -74,6 +74,9 @@ public:
     // The counts into the header's first eight bytes. Runs at every segment change, from
     // append() once a second, and on close, so a crash loses at most about a second.
     bool update_header();
+    // The counts into the header when records were added since it was last written (the
+    // once-a-second timer: frames may come too seldom for append() to do it in time).
+    bool refresh_header();
     // Counts written, files closed. Returns false when a count could not be written.
     bool close();
 
@@ -105,6 +108,7 @@ private:
     uint32_t skipped_frames_ = 0;
     std::thread::id owner_;
     std::chrono::steady_clock::time_point last_header_{};
+    uint32_t header_total_ = 0; // total_frames as last written
 };
 
 // ---- reading

@@ -141,6 +141,8 @@ TEST_F(RecorderSetTest, HeaderCountsStayCurrentWhileRecording) {
     EXPECT_EQ(header_counts(), (std::array<uint32_t, 2>{1, 6144}));
     record(r, 149);
     EXPECT_EQ(header_counts(), (std::array<uint32_t, 2>{100, 6144})) << "written at the segment change";
+    EXPECT_TRUE(r.refresh_header());
+    EXPECT_EQ(header_counts(), (std::array<uint32_t, 2>{150, 6144})) << "the one-second timer catches up";
     r.header_interval = std::chrono::seconds(0);
     record(r, 1);
     EXPECT_EQ(header_counts(), (std::array<uint32_t, 2>{151, 6144})) << "written when the interval has passed";
