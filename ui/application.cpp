@@ -6,6 +6,7 @@
 #include "ui/analysis_forms.h"
 #include "ui/message_forms.h"
 #include "ui/placeholder_forms.h"
+#include "ui/recorder/recorder_forms.h"
 #include "ui/search_form.h"
 
 #include <QApplication>
@@ -51,10 +52,12 @@ std::optional<FatalStart> Application::create() {
         }
         QWidget* form = main_->make_settings_form(kLaterForms[i].class_name);
         if (!form) form = create_analysis_form(kLaterForms[i].class_name, *ctx_);
+        if (!form) form = create_recorder_form(kLaterForms[i].class_name, *ctx_);
         windows_.push_back(form ? form : new PlaceholderForm(kLaterForms[i].class_name, kLaterForms[i].caption));
     }
     main_->set_windows(error_, search_, general_error_);
     main_->attach_analysis([this](const QString& name) { return window(name); });
+    main_->attach_recorder([this](const QString& name) { return window(name); });
     return std::nullopt;
 }
 

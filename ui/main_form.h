@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/scope/engine_hooks.h"
+#include "ui/main_form_hooks.h"
 #include "core/scope/scope_context.h"
 #include "core/scope/ui_port.h"
 
@@ -36,6 +37,7 @@ class Scope;
 namespace orv::ui {
 
 class AnalysisLinks;
+class RecorderLinks;
 class FrontPanel;
 class TErrorForm;
 class TMainview_Setup_Panel;
@@ -104,6 +106,19 @@ public:
     void CopyCurrentMeasurement1Click();
     void SaveAll1Click();
     void fabuttonClick(int mode);
+
+    // ---- recorder and player (recorder/recorder_handlers.cpp)
+    void attach_recorder(const std::function<QWidget*(const QString&)>& window_of);
+    RecorderLinks* recorder() const { return recorder_; }
+    void Recorder1Click();
+    void recorderbarClick(int button);
+    void StopREC1Click();
+    void Record_TimerTimer();
+    void Playback2Click();
+    void playbackbarClick(int button);
+    void ClosePlayback1Click();
+    void Playback1Click();
+    void StandardRealTimeRecordToORV1Click();
 
     // ---- front panel (front_panel_handlers.cpp): knobs, lists, buttons
     FrontPanel* front_panel() const { return fp_; }
@@ -215,6 +230,15 @@ private:
     void wire_settings_layout();
     void FormResize();
 
+    // recorder and player (recorder/recorder_handlers.cpp)
+    void build_recorder_bars();
+    void record_frame(const orv::Sample* frame, uint32_t length);
+    void player_advance();
+    void load_frame_at_position();
+    void show_player_bars();
+    void daq_closed();
+    void queue_recorder_message(const QString& text, const char* caption, bool& queued);
+
     // acquisition
     void ReadTimerTimer();
     void on_time_pass_done();
@@ -228,7 +252,7 @@ private:
 
     orv::ScopeContext& ctx_;
     orv::DeviceLibrary& library_;
-    orv::EngineHooks hooks_;
+    MainFormHooks hooks_;
     std::unique_ptr<orv::Scope> scope_;
     int instance_number_ = 0;
 
@@ -299,6 +323,7 @@ private:
     bool created_ = false;
     bool closed_ = false;
     AnalysisLinks* analysis_ = nullptr;
+    RecorderLinks* recorder_ = nullptr;
 };
 
 } // namespace orv::ui

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "core/recorder/playback.h"
 #include "engine_fakes.h"
 
 // g++ 12 pairs the replaced global new and delete below wrongly once it inlines them, and
@@ -71,4 +72,28 @@ TEST_F(EngineTest, TicksAllocateNothing) {
     }
     EXPECT_EQ(g_allocations.load() - before, 0) << "demo";
     EXPECT_GT(time.jobs, 3);
+}
+
+// Recording writes and played records allocate nothing either, segment changes included.
+TEST_F(EngineTest, RecordingAndPlaybackAllocateNothing) {
+    const std::string header = (home / "alloc.orv").string();
+    recorder::Recorder rec;
+    ASSERT_EQ(rec.create(header), recorder::Recorder::CreateStatus::Ok);
+    rec.header_interval = std::chrono::seconds(0);
+    std::vector<Sample> frame(6144, 127);
+    const files::DatSettings trailer{7, 6, 6, 0, 0};
+    long before = g_allocations.load();
+    for (int i = 0; i < 205; ++i)
+        ASSERT_EQ(rec.append(frame.data(), 6144, 6144, trailer), recorder::Recorder::AppendStatus::Written);
+    EXPECT_EQ(g_allocations.load() - before, 0) << "appends across two segment changes";
+    ASSERT_TRUE(rec.close());
+
+    ctx.current_settings.run_mode = RunMode::Playback;
+    recorder::PlaybackSession session;
+    ASSERT_EQ(session.open(header, *scope), recorder::OpenStatus::Ok);
+    session.player().play();
+    before = g_allocations.load();
+    for (int i = 0; i < 150; ++i) ASSERT_TRUE(session.dispatch(*scope, 0));
+    EXPECT_EQ(g_allocations.load() - before, 0) << "played records";
+    EXPECT_EQ(session.player().position(), 150);
 }

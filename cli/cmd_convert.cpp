@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: MIT
+// "convert": a recorded file into other formats, by the input's extension. A recorder file set
+// (.orv) becomes one data file per record, named by the record number.
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/command.h"
+#include "core/files/dat_file.h"
+#include "core/recorder/recorder_set.h"
+
+namespace orv::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUsage = "usage: orv5800-cli convert IN.orv --to-dat DIR\n";
+
+int fail(const char* message, int code = kExitFailure) {
+    std::fprintf(stderr, "orv5800-cli convert: %s\n", message);
+    return code;
+}
+
+int orv_to_dat(const fs::path& in, const fs::path& out_dir) {
+    recorder::SetInfo info;
+    switch (recorder::read_set_info(in.string(), info)) {
+    case recorder::OpenStatus::Ok: break;
+    case recorder::OpenStatus::Empty: return fail("Empty File!");
+    case recorder::OpenStatus::ReadFailed: return fail("Can't perform file operations: Open, Read or Close.");
+    }
+    std::error_code ec;
+    fs::create_directories(out_dir, ec);
+    if (!fs::is_directory(out_dir)) return fail(("not a folder: " + out_dir.string()).c_str());
+    recorder::SetReader reader;
+    reader.attach(in.string(), info);
+    std::vector<uint16_t> buffer(files::kDatLoadBufferEntries);
+    const std::span<uint16_t, files::kDatLoadBufferEntries> view(buffer.data(), files::kDatLoadBufferEntries);
+    uint32_t written = 0, unreadable = 0;
+    for (uint32_t k = 0; k < info.total_frames; ++k) {
+        files::DatSettings s;
+        const auto status = reader.load(static_cast<int32_t>(k), view, s);
+        if (status != recorder::SetReader::LoadStatus::Ok) {
+            ++unreadable;
+            continue;
+        }
+        const fs::path out = out_dir / (std::to_string(k) + ".dat");
+        if (files::write_dat_file(out.string(), std::span<const uint16_t>(buffer.data(), info.samples_per_frame), s) !=
+            files::DatStatus::Ok)
+            return fail(("Can't perform file Save operation. " + out.string()).c_str());
+        ++written;
+    }
+    std::printf("%u data files in %s\n", written, out_dir.string().c_str());
+    if (unreadable) {
+        std::fprintf(stderr, "orv5800-cli convert: %u records could not be read\n", unreadable);
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+struct Converter {
+    const char* extension; // lower case, with the dot
+    const char* to_option;
+    int (*run)(const fs::path& in, const fs::path& out);
+};
+
+constexpr std::array kConverters{
+    Converter{".orv", "--to-dat", orv_to_dat},
+};
+
+int convert(const GlobalOptions&, Args args) {
+    if (args.size() != 3) {
+        std::fprintf(stderr, "%s", kUsage);
+        return kExitUsage;
+    }
+    const fs::path in(args[0]);
+    std::string ext = in.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const Converter& c : kConverters) {
+        if (ext != c.extension) continue;
+        if (args[1] != c.to_option) {
+            std::fprintf(stderr, "orv5800-cli convert: %s converts with %s\n%s", c.extension, c.to_option, kUsage);
+            return kExitUsage;
+        }
+        return c.run(in, fs::path(args[2]));
+    }
+    std::fprintf(stderr, "orv5800-cli convert: no conversion for %s\n%s", in.string().c_str(), kUsage);
+    return kExitUsage;
+}
+
+} // namespace
+
+ORV_CLI_COMMAND("convert", "IN.orv --to-dat DIR", "convert a recorder file set into data files", convert);
+
+} // namespace orv::cli
