@@ -90,9 +90,14 @@ focus_main() {
     sleep 0.2
 }
 
-# Presses the keys on the main window until a new window (a menu or a dialog) shows.
+# Presses the keys on the main window until a new window shows: a menu, or with "dialog" first a
+# window with a caption of its own (a menu whose item is disabled stays open and does not count).
 open_with_keys() {
-    local before id
+    local want=menu before id
+    if [[ $1 == dialog ]]; then
+        want=dialog
+        shift
+    fi
     for attempt in 1 2 3; do
         focus_main
         before=$(windows)
@@ -100,12 +105,13 @@ open_with_keys() {
             xdotool key --clearmodifiers "$k"
             sleep 0.35
         done
-        if id=$(new_window "$before" 20); then
+        if id=$(new_window "$before" 20) && { [[ $want == menu ]] || xdotool getwindowname "$id" | grep -q ' — '; }; then
             sleep 0.4
             echo "$id"
             return 0
         fi
         xdotool key Escape Escape
+        sleep 0.3
     done
     note "nothing opened with: $*"
     return 1
@@ -254,13 +260,13 @@ for m in "alt+f file" "alt+w view" "alt+e setup" "alt+l tools" "alt+f Left help"
     fi
 done
 
-# Dialogs of the Setup, Tools and Help menus.
+# Dialogs of the Setup, Tools and Help menus (a disabled item opens nothing and is skipped).
 for m in "alt+e m main-window-setting" "alt+e b probe-setting" "alt+e f fft-setting" \
-    "alt+e x xy-setting" "alt+l m multimeter" "alt+f Left a about"; do
+    "alt+e x xy-setting" "alt+l m multimeter" "alt+f Left a about" "alt+e l language-option"; do
     read -r -a keys <<<"$m"
     name=${keys[-1]}
     unset 'keys[-1]'
-    if id=$(open_with_keys "${keys[@]}"); then
+    if id=$(open_with_keys dialog "${keys[@]}"); then
         sleep 0.5
         shoot_window "$id" "$name"
         close_window "$id"
@@ -270,7 +276,7 @@ done
 # The analysis windows, one at a time (the bar's own commands toggle them).
 for m in "alt+x xy-plot 48" "alt+m s-map 16" "alt+c c-map 16"; do
     read -r key name colors <<<"$m"
-    if id=$(open_with_keys "$key"); then
+    if id=$(open_with_keys dialog "$key"); then
         sleep 1.2
         shoot_window "$id" "$name" "$colors"
         close_window "$id"
@@ -318,7 +324,7 @@ fi
 xdotool mousemove $((panel_left + 168)) $((view_top + 60)) click 1
 xdotool mousemove 640 790
 sleep 1
-if id=$(open_with_keys alt+t); then
+if id=$(open_with_keys dialog alt+t); then
     sleep 1.5
     shoot_window "$id" fft-view 48
     close_window "$id"
