@@ -4,6 +4,8 @@
 #include "core/scope/device_library.h"
 #include "sim/simulator_host.h"
 #include "ui/analysis_forms.h"
+#include "ui/help/about_form.h"
+#include "ui/help/help_forms.h"
 #include "ui/message_forms.h"
 #include "ui/placeholder_forms.h"
 #include "ui/recorder/recorder_forms.h"
@@ -53,11 +55,13 @@ std::optional<FatalStart> Application::create() {
         QWidget* form = main_->make_settings_form(kLaterForms[i].class_name);
         if (!form) form = create_analysis_form(kLaterForms[i].class_name, *ctx_);
         if (!form) form = create_recorder_form(kLaterForms[i].class_name, *ctx_);
+        if (!form) form = create_help_form(kLaterForms[i].class_name, *ctx_);
         windows_.push_back(form ? form : new PlaceholderForm(kLaterForms[i].class_name, kLaterForms[i].caption));
     }
     main_->set_windows(error_, search_, general_error_);
     main_->attach_analysis([this](const QString& name) { return window(name); });
     main_->attach_recorder([this](const QString& name) { return window(name); });
+    main_->attach_help(qobject_cast<TAbout_Form*>(window(QStringLiteral("TAbout_Form"))));
     return std::nullopt;
 }
 

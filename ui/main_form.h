@@ -7,6 +7,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +28,7 @@ class QScrollBar;
 class QSplitter;
 class QTimer;
 class QToolBar;
+class QUrl;
 class QWidget;
 
 namespace orv {
@@ -39,6 +41,7 @@ namespace orv::ui {
 class AnalysisLinks;
 class RecorderLinks;
 class FrontPanel;
+class TAbout_Form;
 class TErrorForm;
 class TMainview_Setup_Panel;
 class TProbe_setup_panel;
@@ -212,6 +215,17 @@ public:
     // send_settings, and reconnect when the link failed.
     void send_or_reconnect();
 
+    // ---- help (ui/help/help_commands.cpp): user manual, home page, About
+    void attach_help(TAbout_Form* about);
+    void Help2Click();
+    void HelpOnWeb1Click();
+    void HelpAboutItemClick();
+    // The manual of the current language below the program folder, as an absolute path.
+    std::filesystem::path user_manual_path() const;
+    TAbout_Form* about_form() const { return about_; }
+    // Hands an address to the desktop's handler; tests replace it to capture the address.
+    std::function<bool(const QUrl&)> open_url;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -249,6 +263,7 @@ private:
     void on_peak_pass_done();
     void wire_measure_panel();
     void wire_analysis_commands();
+    bool open_address(const QUrl& url);
 
     orv::ScopeContext& ctx_;
     orv::DeviceLibrary& library_;
@@ -324,6 +339,7 @@ private:
     bool closed_ = false;
     AnalysisLinks* analysis_ = nullptr;
     RecorderLinks* recorder_ = nullptr;
+    TAbout_Form* about_ = nullptr;
 };
 
 } // namespace orv::ui

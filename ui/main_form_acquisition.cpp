@@ -4,6 +4,7 @@
 #include "ui/main_form.h"
 
 #include "core/scope/acquisition.h"
+#include "ui/help/about_form.h"
 #include "ui/message_forms.h"
 #include "ui/search_form.h"
 #include "ui/trace_view.h"
@@ -30,8 +31,8 @@ constexpr const char* kTimeThreadCaption = "Timer Error";
 
 void TMainForm::set_caption(std::string_view caption) { setWindowTitle(qs(caption)); }
 
-void TMainForm::set_product_line(std::string_view) {
-    // The About box arrives with the help subsystem; it reads the engine's identifier then.
+void TMainForm::set_product_line(std::string_view line) {
+    if (about_) about_->set_product_line(qs(line));
 }
 
 void TMainForm::show_message(std::string_view text, std::string_view caption) { show_message_box(text, caption); }

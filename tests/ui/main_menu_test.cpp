@@ -59,7 +59,7 @@ const std::vector<std::string> kMenuTree = {
     "Dev&ice",
     "  Standard &Oscilloscope (off)", "  &Logic Oscilloscope (off)", "  De&mo For Logic Scope (off)",
     "He&lp",
-    "  User &Manual (off)", "  Talvor Home &Page (off)", "  -", "  &About (off)",
+    "  User &Manual", "  Talvor Home &Page", "  -", "  &About",
 };
 
 std::string describe(const QAction* a, const char* indent) {
