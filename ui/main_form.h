@@ -41,6 +41,7 @@ class TErrorForm;
 class TMainview_Setup_Panel;
 class TProbe_setup_panel;
 class TSet_trig_x_loc_form;
+class THelp_lanuage_form;
 class Tgeneral_error_form;
 class Tsearchform;
 class TimeThread;
@@ -104,6 +105,10 @@ public:
     void CopyCurrentMeasurement1Click();
     void SaveAll1Click();
     void fabuttonClick(int mode);
+
+    // ---- language option (ui/help/language_handlers.cpp)
+    void attach_language_form(THelp_lanuage_form* form);
+    void HelpLanguage1Click();
 
     // ---- front panel (front_panel_handlers.cpp): knobs, lists, buttons
     FrontPanel* front_panel() const { return fp_; }
@@ -295,6 +300,7 @@ private:
     bool created_ = false;
     bool closed_ = false;
     AnalysisLinks* analysis_ = nullptr;
+    THelp_lanuage_form* language_form_ = nullptr;
 };
 
 } // namespace orv::ui
