@@ -124,7 +124,7 @@ TEST_F(Language, StartUpTakesTheModuleOfTheStoredCode) {
         EXPECT_EQ(app.main_form()->findChild<QPushButton*>(QStringLiteral("sp_control1"))->text().toStdString(),
                   c.chinese_texts ? "AUTO(&A)" : "&AUTO");
         // Window texts only: number and date formats keep the system's locale.
-        EXPECT_EQ(QLocale(), QLocale::system());
+        EXPECT_EQ(QLocale().name().toStdString(), QLocale::system().name().toStdString());
     }
 }
 
