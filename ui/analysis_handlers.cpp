@@ -116,7 +116,7 @@ void TMainForm::attach_analysis(const std::function<QWidget*(const QString&)>& w
     if (a.meter) {
         a.meter->on_invalid_input = [this](const QString& text) {
             if (error_form_) show_error(*error_form_, text);
-            else show_message_box(text.toStdString(), "Error");
+            else show_message_box(text.toStdString(), QT_TRANSLATE_NOOP("CoreTexts", "Error"));
         };
     }
 

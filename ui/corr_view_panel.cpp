@@ -4,9 +4,11 @@
 namespace orv::ui {
 
 Tcorrviewpanel::Tcorrviewpanel(QWidget* parent)
-    : PictureWindow({"Tcorrviewpanel", "Correlation Map", "corr_map", nullptr, "Print C Map", "&Close",
-                     PrintFrame::StripTenths},
-                    parent) {
+    : PictureWindow(
+          {"Tcorrviewpanel", QT_TRANSLATE_NOOP("orv::ui::PictureWindow", "Correlation Map"),
+           "corr_map", nullptr, QT_TRANSLATE_NOOP("orv::ui::PictureWindow", "Print C Map"),
+           QT_TRANSLATE_NOOP("orv::ui::PictureWindow", "&Close"), PrintFrame::StripTenths},
+          parent) {
     corr_map = picture();
     // A single border: the window keeps its designed client size.
     setFixedSize(617, 57);

@@ -22,7 +22,9 @@
 namespace orv::ui {
 namespace {
 
-enum Target : int { None = 0, X1 = 1, X2 = 2, Y1 = 3, Y2 = 4, TimeMarker = 5, LevelMarker = 6 };
+// No fixed underlying type: lupdate's parser loses the class context of the tr() calls below
+// after an enum base.
+enum Target { None = 0, X1 = 1, X2 = 2, Y1 = 3, Y2 = 4, TimeMarker = 5, LevelMarker = 6 };
 
 // Fractions are stored in the order Y1, Y2, X1, X2.
 constexpr int kFracY1 = 0, kFracY2 = 1, kFracX1 = 2, kFracX2 = 3;
@@ -76,10 +78,10 @@ void TMainForm::wire_navigation() {
 
     // The view's pop-up menu.
     TimeSerieimage->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto* set_loc = new QAction(QStringLiteral("Set Trigger Location (Time-Axis)"), TimeSerieimage);
+    auto* set_loc = new QAction(tr("Set Trigger Location (Time-Axis)"), TimeSerieimage);
     set_loc->setObjectName(QStringLiteral("SetTriggleLocationXAxis2"));
     connect(set_loc, &QAction::triggered, this, &TMainForm::SetTriggleLocationXAxis1Click);
-    auto* setup = new QAction(QStringLiteral("Setup Main Window"), TimeSerieimage);
+    auto* setup = new QAction(tr("Setup Main Window"), TimeSerieimage);
     setup->setObjectName(QStringLiteral("dbbbb"));
     connect(setup, &QAction::triggered, this, &TMainForm::MainView1Click);
     TimeSerieimage->addAction(set_loc);

@@ -80,7 +80,7 @@ void FftCursors::place(int width, int height, FftChannelDisplay display) {
 
 TFFT_Form::TFFT_Form(orv::UserPrefs& prefs, QWidget* parent) : QDialog(parent), prefs_(prefs) {
     setObjectName(QStringLiteral("TFFT_Form"));
-    setWindowTitle(QStringLiteral("FFT View"));
+    setWindowTitle(tr("FFT View"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     QFont f(QStringLiteral("Arial"), 8);
@@ -102,14 +102,14 @@ TFFT_Form::TFFT_Form(orv::UserPrefs& prefs, QWidget* parent) : QDialog(parent), 
     FFT_map->installEventFilter(this);
 
     popup = new QMenu(this);
-    popup->addAction(QStringLiteral("Setup FFT Window"), this, [this] {
+    popup->addAction(tr("Setup FFT Window"), this, [this] {
         if (on_setup) on_setup();
     });
-    popup->addAction(QStringLiteral("Print Setup"), this, [this] { run_print_setup(this); });
-    popup->addAction(QStringLiteral("Print FFT Window"), this,
+    popup->addAction(tr("Print Setup"), this, [this] { run_print_setup(this); });
+    popup->addAction(tr("Print FFT Window"), this,
                      [this] { print_with_dialog(this, FFT_map->image(), PrintFrame::PageEighths); });
-    popup->addAction(QStringLiteral("Copy"), this, [this] { copy_picture_or_complain(FFT_map->image()); });
-    popup->addAction(QStringLiteral("Close"), this, &QWidget::hide);
+    popup->addAction(tr("Copy"), this, [this] { copy_picture_or_complain(FFT_map->image()); });
+    popup->addAction(tr("Close"), this, &QWidget::hide);
 
     // The live cursors start from the saved pixels; the fractions keep them in place on resizes.
     cursors_.cx = prefs_.fftview_cursor_pixels[0];

@@ -18,16 +18,16 @@
 
 namespace orv::ui {
 
-QButtonGroup* radio_group(QWidget* parent, QLayout* into, const char* name, const char* title,
-                          std::initializer_list<const char*> items) {
-    auto* box = new QGroupBox(QString::fromLatin1(title), parent);
+QButtonGroup* radio_group(QWidget* parent, QLayout* into, const char* name, const QString& title,
+                          std::initializer_list<QString> items) {
+    auto* box = new QGroupBox(title, parent);
     box->setObjectName(QString::fromLatin1(name));
     auto* v = new QVBoxLayout(box);
     auto* group = new QButtonGroup(box);
     group->setObjectName(QString::fromLatin1(name));
     int id = 0;
-    for (const char* item : items) {
-        auto* b = new QRadioButton(QString::fromLatin1(item), box);
+    for (const QString& item : items) {
+        auto* b = new QRadioButton(item, box);
         v->addWidget(b);
         group->addButton(b, id++);
     }
@@ -49,37 +49,40 @@ int selected(const QButtonGroup* g) { return g->checkedId() < 0 ? 0 : g->checked
 TFFT_setup_panel::TFFT_setup_panel(orv::UserPrefs& prefs, const orv::UserPrefs& defaults, QWidget* parent)
     : QDialog(parent), prefs_(prefs), defaults_(defaults) {
     setObjectName(QStringLiteral("TFFT_setup_panel"));
-    setWindowTitle(QStringLiteral("FFT Window Setting"));
+    setWindowTitle(tr("FFT Window Setting"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* col = new QVBoxLayout(this);
     auto* groups = new QHBoxLayout;
-    RadioGroup2 = radio_group(this, groups, "RadioGroup2", "Channel Display", {"A&&B", " A", " B"});
-    RadioGroup5 = radio_group(this, groups, "RadioGroup5", "FFT Display Mode", {"Line", "Area"});
-    RadioGroup4 = radio_group(this, groups, "RadioGroup4", "FFT Scheme", {"Absolute", "Percent"});
+    RadioGroup2 = radio_group(this, groups, "RadioGroup2", tr("Channel Display"),
+                              {QStringLiteral("A&&B"), QStringLiteral(" A"), QStringLiteral(" B")});
+    // The display's "Line" is a way of drawing the spectrum, not a line style.
+    RadioGroup5 = radio_group(this, groups, "RadioGroup5", tr("FFT Display Mode"),
+                              {tr("Line", "spectrum drawn as a line"), tr("Area", "spectrum drawn as an area")});
+    RadioGroup4 = radio_group(this, groups, "RadioGroup4", tr("FFT Scheme"), {tr("Absolute"), tr("Percent")});
     col->addLayout(groups);
     auto* modes = new QHBoxLayout;
-    RadioGroup1 = radio_group(this, modes, "RadioGroup1", "Grid Draw Mode", {"Line", "Dash"});
-    RadioGroup3 = radio_group(this, modes, "RadioGroup3", "Cursor Draw Mode", {"Line", "Dash"});
+    RadioGroup1 = radio_group(this, modes, "RadioGroup1", tr("Grid Draw Mode"), {tr("Line"), tr("Dash")});
+    RadioGroup3 = radio_group(this, modes, "RadioGroup3", tr("Cursor Draw Mode"), {tr("Line"), tr("Dash")});
     col->addLayout(modes);
     auto* checks = new QHBoxLayout;
-    CheckBox3 = new QCheckBox(QStringLiteral("Cursor On/Off"), this);
+    CheckBox3 = new QCheckBox(tr("Cursor On/Off"), this);
     CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
-    CheckBox4 = new QCheckBox(QStringLiteral("Grid On/Off"), this);
+    CheckBox4 = new QCheckBox(tr("Grid On/Off"), this);
     CheckBox4->setObjectName(QStringLiteral("CheckBox4"));
     checks->addWidget(CheckBox3);
     checks->addWidget(CheckBox4);
     col->addLayout(checks);
     auto* colours = new QGridLayout;
     const std::pair<ColourSwatch**, std::pair<const char*, const char*>> swatches[] = {
-        {&Label2, {"Label2", "Background Color"}}, {&Label5, {"Label5", "Ch-A Color"}},
-        {&Label10, {"Label10", "Ch-B Color"}},     {&Label3, {"Label3", "Cursor Color"}},
-        {&Label7, {"Label7", "Grid Color"}},
+        {&Label2, {"Label2", QT_TR_NOOP("Background Color")}}, {&Label5, {"Label5", QT_TR_NOOP("Ch-A Color")}},
+        {&Label10, {"Label10", QT_TR_NOOP("Ch-B Color")}},     {&Label3, {"Label3", QT_TR_NOOP("Cursor Color")}},
+        {&Label7, {"Label7", QT_TR_NOOP("Grid Color")}},
     };
     int row = 0;
     for (const auto& [slot, names] : swatches) {
         *slot = new ColourSwatch(names.first, this);
-        colours->addWidget(new QLabel(QString::fromLatin1(names.second), this), row, 0);
+        colours->addWidget(new QLabel(tr(names.second), this), row, 0);
         colours->addWidget(*slot, row, 1);
         ++row;
     }

@@ -54,7 +54,7 @@ private:
 };
 
 // A titled group of radio buttons, items in order; the group's ids are the item indices.
-QButtonGroup* radio_group(QWidget* parent, QLayout* into, const char* name, const char* title,
-                          std::initializer_list<const char*> items);
+QButtonGroup* radio_group(QWidget* parent, QLayout* into, const char* name, const QString& title,
+                          std::initializer_list<QString> items);
 
 } // namespace orv::ui

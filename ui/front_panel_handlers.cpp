@@ -269,9 +269,9 @@ void TMainForm::refresh_front_panel() {
     glyph(fp_->trigedgetop, s.trigger_edge == orv::kTriggerEdgeRising ? "to_top.bmp" : "top_black.bmp", "/");
     glyph(fp_->trigedgelevel, s.trigger_edge == orv::kTriggerEdgeLevel ? "to_level.bmp" : "level_black.bmp", "-");
     glyph(fp_->trigedgebot, s.trigger_edge == orv::kTriggerEdgeFalling ? "to_bot.bmp" : "bot_black.bmp", "\\");
-    fp_->trigedgetop->setToolTip(QStringLiteral("Rising edge"));
-    fp_->trigedgelevel->setToolTip(QStringLiteral("Level"));
-    fp_->trigedgebot->setToolTip(QStringLiteral("Falling edge"));
+    fp_->trigedgetop->setToolTip(tr("Rising edge"));
+    fp_->trigedgelevel->setToolTip(tr("Level"));
+    fp_->trigedgebot->setToolTip(tr("Falling edge"));
     const orv::UserPrefs& p = ctx_.user_prefs;
     labela_b->setText(p.show_a_plus_b ? QStringLiteral("+") : (p.show_a_minus_b ? QStringLiteral("-") : QString()));
     set_knobs_from_settings();

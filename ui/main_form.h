@@ -46,6 +46,7 @@ class TErrorForm;
 class TMainview_Setup_Panel;
 class TProbe_setup_panel;
 class TSet_trig_x_loc_form;
+class THelp_lanuage_form;
 class Tgeneral_error_form;
 class Tsearchform;
 class TimeThread;
@@ -122,6 +123,9 @@ public:
     void ClosePlayback1Click();
     void Playback1Click();
     void StandardRealTimeRecordToORV1Click();
+    // ---- language option (ui/help/language_handlers.cpp)
+    void attach_language_form(THelp_lanuage_form* form);
+    void HelpLanguage1Click();
 
     // ---- front panel (front_panel_handlers.cpp): knobs, lists, buttons
     FrontPanel* front_panel() const { return fp_; }
@@ -340,6 +344,7 @@ private:
     AnalysisLinks* analysis_ = nullptr;
     RecorderLinks* recorder_ = nullptr;
     TAbout_Form* about_ = nullptr;
+    THelp_lanuage_form* language_form_ = nullptr;
 };
 
 } // namespace orv::ui

@@ -5,6 +5,7 @@
 
 #include "core/scope/acquisition.h"
 #include "ui/help/about_form.h"
+#include "ui/help/core_texts.h"
 #include "ui/message_forms.h"
 #include "ui/search_form.h"
 #include "ui/trace_view.h"
@@ -22,8 +23,9 @@ namespace {
 
 QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
-constexpr const char* kTimeThreadMessage = "Can't perform TimeThread normally.";
-constexpr const char* kTimeThreadCaption = "Timer Error";
+// show_message_box translates them in the core-text context.
+constexpr const char* kTimeThreadMessage = QT_TRANSLATE_NOOP("CoreTexts", "Can't perform TimeThread normally.");
+constexpr const char* kTimeThreadCaption = QT_TRANSLATE_NOOP("CoreTexts", "Timer Error");
 
 } // namespace
 
@@ -38,7 +40,7 @@ void TMainForm::set_product_line(std::string_view line) {
 void TMainForm::show_message(std::string_view text, std::string_view caption) { show_message_box(text, caption); }
 
 void TMainForm::show_general_error(std::string_view text) {
-    if (general_error_) orv::ui::show_general_error(*general_error_, qs(text), this);
+    if (general_error_) orv::ui::show_general_error(*general_error_, core_text(text), this);
 }
 
 void TMainForm::show_search_dialog() {

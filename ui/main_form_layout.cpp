@@ -5,6 +5,7 @@
 
 #include "core/scope/tables.h"
 #include "render/colour.h"
+#include "ui/help/core_texts.h"
 #include "ui/knob_widget.h"
 #include "ui/trace_view.h"
 
@@ -28,16 +29,16 @@
 namespace orv::ui {
 namespace {
 
-QPushButton* button(QWidget* parent, const char* name, const char* caption, bool enabled = false) {
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, bool enabled = false) {
+    auto* b = new QPushButton(caption, parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setMinimumWidth(40); // the panel's columns share its width; a caption never sets it
     b->setEnabled(enabled);
     return b;
 }
 
-QLabel* label(QWidget* parent, const char* name, const char* caption) {
-    auto* l = new QLabel(QString::fromLatin1(caption), parent);
+QLabel* label(QWidget* parent, const char* name, const QString& caption = QString()) {
+    auto* l = new QLabel(caption, parent);
     l->setObjectName(QString::fromLatin1(name));
     return l;
 }
@@ -59,7 +60,7 @@ KnobWidget* knob(QWidget* parent, const char* name, orv::render::KnobKind kind, 
 QHBoxLayout* zero_and_spin(QWidget* parent, const char* zero, const char* updown) {
     auto* row = new QHBoxLayout;
     row->setSpacing(2);
-    row->addWidget(button(parent, zero, "0"), 1);
+    row->addWidget(button(parent, zero, QStringLiteral("0")), 1);
     for (const char* dir : {"_up", "_down"}) {
         auto* b = new QToolButton(parent);
         b->setObjectName(QString::fromLatin1(updown) + QString::fromLatin1(dir));
@@ -82,48 +83,48 @@ QComboBox* list(QWidget* parent, const char* name) {
 } // namespace
 
 void TMainForm::build_tool_bar() {
-    ToolBar1 = addToolBar(QStringLiteral("Tool Bar"));
+    ToolBar1 = addToolBar(tr("Tool Bar"));
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setMovable(false);
-    auto tool = [this](const char* name, const char* caption) {
+    auto tool = [this](const char* name, const QString& caption) {
         // Tool captions carry no accelerators: a literal "&" is doubled for the toolkit.
-        QAction* a = ToolBar1->addAction(QString::fromLatin1(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        QAction* a = ToolBar1->addAction(QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
         a->setObjectName(QString::fromLatin1(name));
         a->setEnabled(false);
         return a;
     };
-    tool("ToolButton1", "Main View");
-    tool("ToolButton2", "Control");
-    tool("ToolButton4", "Measurement");
+    tool("ToolButton1", tr("Main View"));
+    tool("ToolButton2", tr("Control"));
+    tool("ToolButton4", tr("Measurement"));
     ToolBar1->addSeparator();
-    tool("ToolButton3", "Cursor On/Off");
-    tool("ToolButton19", "Grid On/Off");
+    tool("ToolButton3", tr("Cursor On/Off"));
+    tool("ToolButton19", tr("Grid On/Off"));
     ToolBar1->addSeparator();
-    tool("ToolButton15", "View To Left");
-    tool("ToolButton16", "View To Center");
-    tool("ToolButton17", "View To Right");
+    tool("ToolButton15", tr("View To Left"));
+    tool("ToolButton16", tr("View To Center"));
+    tool("ToolButton17", tr("View To Right"));
     ToolBar1->addSeparator();
-    tool("ToolButton21", "Trigger At 20%");
-    tool("ToolButton23", "Trigger At 50%");
-    tool("ToolButton20", "Trigger At 80%");
-    tool("ToolButton22", "Trig & View At Center");
+    tool("ToolButton21", tr("Trigger At 20%"));
+    tool("ToolButton23", tr("Trigger At 50%"));
+    tool("ToolButton20", tr("Trigger At 80%"));
+    tool("ToolButton22", tr("Trig & View At Center"));
     ToolBar1->addSeparator();
     // The analysis, file and recorder buttons take their commands with their subsystems.
-    tool("ToolButtonFFT", "FFT");
-    tool("ToolButtonXY", "X-Y Plot");
-    tool("ToolButtonCMap", "C Map");
-    tool("ToolButtonSMap", "S Map");
+    tool("ToolButtonFFT", tr("FFT"));
+    tool("ToolButtonXY", tr("X-Y Plot"));
+    tool("ToolButtonCMap", tr("C Map"));
+    tool("ToolButtonSMap", tr("S Map"));
     ToolBar1->addSeparator();
-    tool("ToolButtonOpen", "Open");
-    tool("ToolButtonSave", "Save");
-    tool("ToolButtonRecorder", "Recorder ");
-    tool("ToolButtonRecAsTxt", "Rec As Txt");
-    tool("ToolButtonModeSave", "Mode Save");
-    tool("ToolButtonModeRestore", "Mode Restore");
-    ToolButton32 = tool("ToolButton32", "To Logic Scope");
+    tool("ToolButtonOpen", tr("Open"));
+    tool("ToolButtonSave", tr("Save"));
+    tool("ToolButtonRecorder", tr("Recorder "));
+    tool("ToolButtonRecAsTxt", tr("Rec As Txt"));
+    tool("ToolButtonModeSave", tr("Mode Save"));
+    tool("ToolButtonModeRestore", tr("Mode Restore"));
+    ToolButton32 = tool("ToolButton32", tr("To Logic Scope"));
     ToolBar1->addSeparator();
-    tool("ToolButtonMenuSwitch", "Menu Switch");
-    tool("ToolButton10", "Close Tool Bar");
+    tool("ToolButtonMenuSwitch", tr("Menu Switch"));
+    tool("ToolButton10", tr("Close Tool Bar"));
 }
 
 QWidget* TMainForm::build_control_panel() {
@@ -159,9 +160,9 @@ QWidget* TMainForm::build_control_panel() {
 
     auto* couple = new QGridLayout;
     const char* names[2][3] = {{"acoupledc", "acouplegnd", "acoupleac"}, {"bcoupledc", "bcouplegnd", "bcoupleac"}};
-    const char* captions[3] = {"DC", "GND", "AC"};
+    const char* captions[3] = {QT_TR_NOOP("DC"), QT_TR_NOOP("GND"), QT_TR_NOOP("AC")};
     for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < 3; ++i) couple->addWidget(button(panel, names[ch][i], captions[i]), ch, i);
+        for (int i = 0; i < 3; ++i) couple->addWidget(button(panel, names[ch][i], tr(captions[i])), ch, i);
     col->addLayout(couple);
 
     // Controls without a caption of their own say what they set.
@@ -177,11 +178,11 @@ QWidget* TMainForm::build_control_panel() {
         if (auto* w = panel->findChild<QWidget*>(QString::fromLatin1(name))) w->setToolTip(tr(tip));
 
     auto* trig = new QHBoxLayout;
-    trig->addWidget(button(panel, "atrigbt", "A"));
-    trig->addWidget(button(panel, "btrigbt", "B"));
-    trig->addWidget(button(panel, "trigedgetop", "up"));
-    trig->addWidget(button(panel, "trigedgelevel", "-"));
-    trig->addWidget(button(panel, "trigedgebot", "down"));
+    trig->addWidget(button(panel, "atrigbt", QStringLiteral("A")));
+    trig->addWidget(button(panel, "btrigbt", QStringLiteral("B")));
+    trig->addWidget(button(panel, "trigedgetop", tr("up")));
+    trig->addWidget(button(panel, "trigedgelevel", QStringLiteral("-")));
+    trig->addWidget(button(panel, "trigedgebot", tr("down")));
     col->addLayout(trig);
 
     // Check boxes and colour swatches: the trace renderer reads them on every frame.
@@ -193,20 +194,20 @@ QWidget* TMainForm::build_control_panel() {
     CheckBox3 = new QCheckBox(panel);
     CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
     for (QCheckBox* c : {CheckBox1, CheckBox2, CheckBox3}) c->setChecked(true);
-    Label7 = label(panel, "Label7", "");
-    Label8 = label(panel, "Label8", "");
-    Label5 = label(panel, "Label5", "");
+    Label7 = label(panel, "Label7");
+    Label8 = label(panel, "Label8");
+    Label5 = label(panel, "Label5");
     show->addWidget(CheckBox1, 0, 0);
-    show->addWidget(label(panel, "Label1", "CH-A"), 0, 1);
+    show->addWidget(label(panel, "Label1", tr("CH-A")), 0, 1);
     show->addWidget(Label7, 0, 2);
     show->addWidget(CheckBox2, 1, 0);
-    show->addWidget(label(panel, "Label2", "CH-B"), 1, 1);
+    show->addWidget(label(panel, "Label2", tr("CH-B")), 1, 1);
     show->addWidget(Label8, 1, 2);
     show->addWidget(CheckBox3, 2, 0);
-    show->addWidget(label(panel, "Label3", "Trig"), 2, 1);
+    show->addWidget(label(panel, "Label3", tr("Trig")), 2, 1);
     show->addWidget(Label5, 2, 2);
-    show->addWidget(button(panel, "AB1", "A+/-B"), 0, 3);
-    labela_b = label(panel, "labela_b", "");
+    show->addWidget(button(panel, "AB1", QStringLiteral("A+/-B")), 0, 3);
+    labela_b = label(panel, "labela_b");
     show->addWidget(labela_b, 0, 4);
     col->addLayout(show);
 
@@ -215,7 +216,7 @@ QWidget* TMainForm::build_control_panel() {
     for (int i = 0; i < orv::kRunButtons; ++i) {
         const std::string_view cap = orv::run_button_caption(i);
         const std::string name = "sp_control" + std::to_string(i);
-        sp_control[static_cast<std::size_t>(i)] = button(panel, name.c_str(), std::string(cap).c_str());
+        sp_control[static_cast<std::size_t>(i)] = button(panel, name.c_str(), core_text(cap));
         run->addWidget(sp_control[static_cast<std::size_t>(i)], i / 4, i % 4);
     }
     sp_control[4]->setVisible(false); // "FREE RUN"
@@ -223,17 +224,19 @@ QWidget* TMainForm::build_control_panel() {
     col->addLayout(run);
 
     auto* shortcuts = new QGridLayout;
-    const char* ex[][2] = {{"ex_sp0", "FFT"},      {"ex_sp1", "C Map"},      {"ex_sp2", "X-Y Plot"},
-                           {"ex_sp5", "S Map"},    {"ex_sp6", "FFT Option"}, {"ex_sp7", "X-Y Option"},
-                           {"ex_sp3", "Recorder"}, {"ex_sp4", "Logic"},      {"ex_sp8", "Main Option"}};
+    const char* ex[][2] = {{"ex_sp0", QT_TR_NOOP("FFT")},      {"ex_sp1", QT_TR_NOOP("C Map")},
+                           {"ex_sp2", QT_TR_NOOP("X-Y Plot")}, {"ex_sp5", QT_TR_NOOP("S Map")},
+                           {"ex_sp6", QT_TR_NOOP("FFT Option")}, {"ex_sp7", QT_TR_NOOP("X-Y Option")},
+                           {"ex_sp3", QT_TR_NOOP("Recorder")}, {"ex_sp4", QT_TR_NOOP("Logic")},
+                           {"ex_sp8", QT_TR_NOOP("Main Option")}};
     int n = 0;
     for (auto& e : ex) {
-        QPushButton* b = button(panel, e[0], e[1]);
+        QPushButton* b = button(panel, e[0], tr(e[1]));
         if (n == 7) ex_sp4 = b;
         shortcuts->addWidget(b, n / 3, n % 3);
         ++n;
     }
-    sb_4 = button(panel, "sb_4", "Save");
+    sb_4 = button(panel, "sb_4", tr("Save"));
     shortcuts->addWidget(sb_4, 3, 0);
     col->addLayout(shortcuts);
     col->addStretch(1);
@@ -252,7 +255,7 @@ void TMainForm::build_measure_panel() {
     measurepanel->setMinimumSize(0, 0);
     for (int i = 0; i < 12; ++i) {
         const std::string name = "mrl_" + std::to_string(i);
-        QLabel* l = label(measurepanel, name.c_str(), "      ");
+        QLabel* l = label(measurepanel, name.c_str(), QStringLiteral("      "));
         l->setFixedSize(210, 32);
         l->setStyleSheet(QStringLiteral("color: #00ff00;"));
         l->setProperty("item_index", i);

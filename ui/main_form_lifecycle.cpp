@@ -5,6 +5,7 @@
 #include "core/scope/acquisition.h"
 #include "core/scope/setup_files.h"
 #include "render/colour.h"
+#include "ui/help/interface_language.h"
 #include "ui/message_forms.h"
 #include "ui/search_form.h"
 #include "ui/trace_view.h"
@@ -29,7 +30,9 @@ namespace orv::ui {
 namespace {
 
 constexpr int kControlPanelWidth = 410;
-constexpr const char* kMemoryMessage = "Memory Not Enough !";
+// Shown by the caller through show_message_box, which translates in the core-text context.
+constexpr const char* kMemoryMessage = QT_TRANSLATE_NOOP("CoreTexts", "Memory Not Enough !");
+constexpr const char* kErrorCaption = QT_TRANSLATE_NOOP("CoreTexts", "Error");
 
 QSize screen_size() {
     const QScreen* s = QGuiApplication::primaryScreen();
@@ -80,12 +83,15 @@ std::optional<FatalStart> TMainForm::FormCreate() {
     {
         const std::size_t bytes = static_cast<std::size_t>(screen.width()) * static_cast<std::size_t>(screen.height()) * 8 + 1048576;
         char* probe = new (std::nothrow) char[bytes];
-        if (!probe) return FatalStart{kMemoryMessage, "Error"};
+        if (!probe) return FatalStart{kMemoryMessage, kErrorCaption};
         delete[] probe;
     }
     // 2, 3. Flags start clear (the engine's constructor); the language file is read first.
     if (const auto lang = orv::read_language_file(ctx_); !lang.ok())
         return FatalStart{std::string(lang.message()), std::string(lang.caption())};
+    // 4. The interface language before any window text exists: the menus are built below and
+    // every other window after this handler. Without a module the built-in English stays.
+    install_interface_language(ctx_.language, ctx_.program_folder.root(), this);
     // 5.
     set_caption(orv::kBaseCaption);
     // 6.
@@ -100,7 +106,8 @@ std::optional<FatalStart> TMainForm::FormCreate() {
     build_menus();
     build_tool_bar();
     build_panels();
-    // 4. The language's own text of the home-page item (the menus exist from here on).
+    // The language's own text of the home-page item, with or without a module (the menus exist
+    // from here on).
     if (auto* home = findChild<QAction*>(QStringLiteral("HelpOnWeb1")))
         home->setText(ctx_.language == 1 ? QStringLiteral("\u8bbf\u95eeTalvor(&P)") : QStringLiteral("Talvor Home &Page"));
     const int measure_height = screen.height() * 2 / 10;

@@ -20,15 +20,17 @@
 namespace orv::ui {
 namespace {
 
-QButtonGroup* radio_group(QWidget* parent, QGridLayout* grid, int column, const char* name, const char* title) {
-    auto* box = new QGroupBox(QString::fromLatin1(title), parent);
+QButtonGroup* radio_group(QWidget* parent, QGridLayout* grid, int column, const char* name, const QString& title) {
+    auto* box = new QGroupBox(title, parent);
     box->setObjectName(QString::fromLatin1(name));
     auto* col = new QVBoxLayout(box);
     auto* group = new QButtonGroup(box);
     group->setObjectName(QString::fromLatin1(name) + QStringLiteral("_items"));
-    const char* items[] = {"Line", "Dash", "Dot"};
+    const char* items[] = {QT_TRANSLATE_NOOP("orv::ui::TMainview_Setup_Panel", "Line"),
+                           QT_TRANSLATE_NOOP("orv::ui::TMainview_Setup_Panel", "Dash"),
+                           QT_TRANSLATE_NOOP("orv::ui::TMainview_Setup_Panel", "Dot")};
     for (int i = 0; i < 3; ++i) {
-        auto* r = new QRadioButton(QString::fromLatin1(items[i]), box);
+        auto* r = new QRadioButton(TMainview_Setup_Panel::tr(items[i]), box);
         group->addButton(r, i);
         col->addWidget(r);
     }
@@ -36,8 +38,8 @@ QButtonGroup* radio_group(QWidget* parent, QGridLayout* grid, int column, const 
     return group;
 }
 
-QCheckBox* check(QWidget* parent, const char* name, const char* caption) {
-    auto* c = new QCheckBox(QString::fromLatin1(caption), parent);
+QCheckBox* check(QWidget* parent, const char* name, const QString& caption) {
+    auto* c = new QCheckBox(caption, parent);
     c->setObjectName(QString::fromLatin1(name));
     return c;
 }
@@ -51,42 +53,45 @@ void select(QButtonGroup* g, int id) {
 TMainview_Setup_Panel::TMainview_Setup_Panel(orv::ScopeContext& ctx, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint), ctx_(ctx) {
     setObjectName(QStringLiteral("TMainview_Setup_Panel"));
-    setWindowTitle(QStringLiteral("Main Window Setting"));
+    setWindowTitle(tr("Main Window Setting"));
     auto* col = new QVBoxLayout(this);
 
     auto* radios = new QGridLayout;
-    RadioGroup1 = radio_group(this, radios, 0, "RadioGroup1", "Channel Draw Mode");
-    RadioGroup3 = radio_group(this, radios, 1, "RadioGroup3", "Cursor Draw Mode");
-    RadioGroup2 = radio_group(this, radios, 2, "RadioGroup2", "Grid Draw Mode");
+    RadioGroup1 = radio_group(this, radios, 0, "RadioGroup1", tr("Channel Draw Mode"));
+    RadioGroup3 = radio_group(this, radios, 1, "RadioGroup3", tr("Cursor Draw Mode"));
+    RadioGroup2 = radio_group(this, radios, 2, "RadioGroup2", tr("Grid Draw Mode"));
     col->addLayout(radios);
 
     // Channel inversion is not offered; the fields stay cleared.
-    invert_group_ = new QGroupBox(QStringLiteral("Invert Mode"), this);
+    invert_group_ = new QGroupBox(tr("Invert Mode"), this);
     invert_group_->setObjectName(QStringLiteral("GroupBox1"));
     auto* inv = new QHBoxLayout(invert_group_);
-    CheckBox1 = check(invert_group_, "CheckBox1", "Chanel A Invert");
-    CheckBox2 = check(invert_group_, "CheckBox2", "Chanel B Invert");
+    CheckBox1 = check(invert_group_, "CheckBox1", tr("Chanel A Invert"));
+    CheckBox2 = check(invert_group_, "CheckBox2", tr("Chanel B Invert"));
     inv->addWidget(CheckBox1);
     inv->addWidget(CheckBox2);
     invert_group_->setEnabled(false);
     invert_group_->setVisible(false);
     col->addWidget(invert_group_);
 
-    auto* colours = new QGroupBox(QStringLiteral("Color"), this);
+    auto* colours = new QGroupBox(tr("Color"), this);
     auto* cg = new QGridLayout(colours);
     struct SwatchEntry { Swatch s; const char* name; const char* caption; };
-    const SwatchEntry entries[] = {{ChannelA, "Label10", "Channel A"},       {ChannelB, "Label8", "Channel B"},
-                                {MathTrace, "Label9", "A+/-B Color"},     {Cursor, "Label3", "Cursor Color"},
-                                {TriggerCursor, "Label14", "Trig Cursor "}, {Grid, "Label5", "Grid Color"},
-                                {Background, "Label2", "BackGround Color"}};
+    const SwatchEntry entries[] = {{ChannelA, "Label10", QT_TR_NOOP("Channel A")},
+                                   {ChannelB, "Label8", QT_TR_NOOP("Channel B")},
+                                   {MathTrace, "Label9", QT_TR_NOOP("A+/-B Color")},
+                                   {Cursor, "Label3", QT_TR_NOOP("Cursor Color")},
+                                   {TriggerCursor, "Label14", QT_TR_NOOP("Trig Cursor ")},
+                                   {Grid, "Label5", QT_TR_NOOP("Grid Color")},
+                                   {Background, "Label2", QT_TR_NOOP("BackGround Color")}};
     int n = 0;
     for (const SwatchEntry& sp : entries) {
-        auto* l = new QLabel(QString::fromLatin1(sp.caption), colours);
+        auto* l = new QLabel(tr(sp.caption), colours);
         l->setObjectName(QString::fromLatin1(sp.name));
         l->setAlignment(Qt::AlignCenter);
         l->setMinimumSize(120, 24);
         l->setCursor(Qt::PointingHandCursor);
-        l->setToolTip(QStringLiteral("Click to choose the colour"));
+        l->setToolTip(tr("Click to choose the colour"));
         l->installEventFilter(this);
         swatches_[static_cast<std::size_t>(sp.s)] = l;
         cg->addWidget(l, n / 2, n % 2);
@@ -95,19 +100,19 @@ TMainview_Setup_Panel::TMainview_Setup_Panel(orv::ScopeContext& ctx, QWidget* pa
     col->addWidget(colours);
 
     auto* boxes = new QHBoxLayout;
-    CheckBox3 = check(this, "CheckBox3", "Cursor On/Off");
-    CheckBox4 = check(this, "CheckBox4", "Grid On/Off");
+    CheckBox3 = check(this, "CheckBox3", tr("Cursor On/Off"));
+    CheckBox4 = check(this, "CheckBox4", tr("Grid On/Off"));
     boxes->addWidget(CheckBox3);
     boxes->addWidget(CheckBox4);
-    auto* interp = new QGroupBox(QStringLiteral("Interpolation"), this);
+    auto* interp = new QGroupBox(tr("Interpolation"), this);
     auto* il = new QHBoxLayout(interp);
-    CheckBox5 = check(interp, "CheckBox5", " On/Off");
+    CheckBox5 = check(interp, "CheckBox5", tr(" On/Off"));
     CheckBox5->setChecked(true);
     il->addWidget(CheckBox5);
     boxes->addWidget(interp);
-    auto* logic = new QGroupBox(QStringLiteral("Logic Scope"), this);
+    auto* logic = new QGroupBox(tr("Logic Scope"), this);
     auto* ll = new QHBoxLayout(logic);
-    CheckBox6 = check(logic, "CheckBox6", "Logic Scope On/Off ");
+    CheckBox6 = check(logic, "CheckBox6", tr("Logic Scope On/Off "));
     ll->addWidget(CheckBox6);
     boxes->addWidget(logic);
     col->addLayout(boxes);

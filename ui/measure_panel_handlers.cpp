@@ -27,8 +27,9 @@
 namespace orv::ui {
 namespace {
 
-constexpr const char* kCopyCurrentFailed = "Failed To Copy Current Measurement To Clipboard!";
-constexpr const char* kCopyAllFailed = "Failed To Copy Measurements To Clipboard!";
+// show_message_box translates them in the core-text context.
+constexpr const char* kCopyCurrentFailed = QT_TRANSLATE_NOOP("CoreTexts", "Failed To Copy Current Measurement To Clipboard!");
+constexpr const char* kCopyAllFailed = QT_TRANSLATE_NOOP("CoreTexts", "Failed To Copy Measurements To Clipboard!");
 
 bool put_text_on_clipboard(const std::string& text) {
     QClipboard* clipboard = QGuiApplication::clipboard();
@@ -78,9 +79,9 @@ void TMainForm::wire_measure_panel() {
 
     a.label_menu = new QMenu(this);
     a.label_menu->setObjectName(QStringLiteral("MeasurePopup"));
-    a.label_menu->addAction(QStringLiteral("Copy Current Measurement"), this, &TMainForm::CopyCurrentMeasurement1Click)
+    a.label_menu->addAction(tr("Copy Current Measurement"), this, &TMainForm::CopyCurrentMeasurement1Click)
         ->setObjectName(QStringLiteral("CopyCurrentMeasurement1"));
-    a.label_menu->addAction(QStringLiteral("Copy All Measurements"), this, &TMainForm::SaveAll1Click)
+    a.label_menu->addAction(tr("Copy All Measurements"), this, &TMainForm::SaveAll1Click)
         ->setObjectName(QStringLiteral("SaveAll1"));
 
     a.filter = [this](QObject* watched, QEvent* event) {

@@ -22,24 +22,36 @@
 namespace orv::ui {
 namespace {
 
-constexpr const char* kItems[] = {"Ch-A Vavg", "Ch-A Vrms", "Ch-A Vmax", "Ch-A Vmin", "Ch-A Vp-p", "Ch-A Freq",
-                                  "Ch-B Vavg", "Ch-B Vrms", "Ch-B Vmax", "Ch-B Vmin", "Ch-B Vp-p", "Ch-B Freq"};
+constexpr const char* kItems[] = {
+    QT_TRANSLATE_NOOP("orv::ui::Tmeasureselectform", "Ch-A Vavg"),
+    QT_TRANSLATE_NOOP("orv::ui::Tmeasureselectform", "Ch-A Vrms"),
+    QT_TRANSLATE_NOOP("orv::ui::Tmeasureselectform", "Ch-A Vmax"),
+    QT_TRANSLATE_NOOP("orv::ui::Tmeasureselectform", "Ch-A Vmin"),
+    QT_TRANSLATE_NOOP("orv::ui::Tmeasureselectform", "Ch-A Vp-p"),
+    QT_TRANSLATE_NOOP("orv::ui::Tmeasureselectform", "Ch-A Freq"),
+    QT_TRANSLATE_NOOP("orv::ui::Tmeasureselectform", "Ch-B Vavg"),
+    QT_TRANSLATE_NOOP("orv::ui::Tmeasureselectform", "Ch-B Vrms"),
+    QT_TRANSLATE_NOOP("orv::ui::Tmeasureselectform", "Ch-B Vmax"),
+    QT_TRANSLATE_NOOP("orv::ui::Tmeasureselectform", "Ch-B Vmin"),
+    QT_TRANSLATE_NOOP("orv::ui::Tmeasureselectform", "Ch-B Vp-p"),
+    QT_TRANSLATE_NOOP("orv::ui::Tmeasureselectform", "Ch-B Freq"),
+};
 
 } // namespace
 
 Tmeasureselectform::Tmeasureselectform(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Tmeasureselectform"));
-    setWindowTitle(QStringLiteral("Measurement"));
+    setWindowTitle(tr("Measurement"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* col = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    auto* box = new QGroupBox(QStringLiteral("Measurement View"), this);
+    auto* box = new QGroupBox(tr("Measurement View"), this);
     box->setObjectName(QStringLiteral("RadioGroup1"));
     auto* grid = new QGridLayout(box);
     RadioGroup1 = new QButtonGroup(box);
     for (int i = 0; i < 12; ++i) {
-        auto* b = new QRadioButton(QString::fromLatin1(kItems[i]), box);
+        auto* b = new QRadioButton(tr(kItems[i]), box);
         grid->addWidget(b, i % 6, i / 6);
         RadioGroup1->addButton(b, i);
     }
@@ -56,7 +68,7 @@ Tmeasureselectform::Tmeasureselectform(QWidget* parent) : QDialog(parent) {
     top->addLayout(count);
     col->addLayout(top);
     auto* colour = new QHBoxLayout;
-    colour->addWidget(new QLabel(QStringLiteral("Color"), this));
+    colour->addWidget(new QLabel(tr("Color"), this));
     Label7 = new ColourSwatch("Label7", this);
     colour->addWidget(Label7);
     colour->addStretch(1);

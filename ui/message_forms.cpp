@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/message_forms.h"
 
+#include "ui/help/core_texts.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,12 +16,12 @@ namespace {
 
 QLabel* build(QDialog& d, const char* object_name) {
     d.setObjectName(QString::fromLatin1(object_name));
-    d.setWindowTitle(QStringLiteral("Error"));
+    d.setWindowTitle(QCoreApplication::translate("orv::ui::TErrorForm", "Error"));
     auto* icon = new QLabel(&d);
     icon->setPixmap(d.style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
     auto* text = new QLabel(&d);
     text->setObjectName(QStringLiteral("text"));
-    auto* ok = new QPushButton(QStringLiteral("OK"), &d);
+    auto* ok = new QPushButton(QCoreApplication::translate("orv::ui::TErrorForm", "OK"), &d);
     ok->setDefault(true);
     QObject::connect(ok, &QPushButton::clicked, &d, &QDialog::accept);
     auto* row = new QHBoxLayout;
@@ -69,12 +71,13 @@ void show_general_error(Tgeneral_error_form& form, const QString& text, const QW
 void set_message_sink(MessageSink s) { sink() = std::move(s); }
 
 void show_message_box(std::string_view text, std::string_view caption) {
+    const QString shown_text = core_text(text);
+    const QString shown_caption = core_text(caption);
     if (sink()) {
-        sink()(text, caption);
+        sink()(shown_text.toStdString(), shown_caption.toStdString());
         return;
     }
-    QMessageBox::information(nullptr, QString::fromUtf8(caption.data(), static_cast<int>(caption.size())),
-                             QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+    QMessageBox::information(nullptr, shown_caption, shown_text);
 }
 
 } // namespace orv::ui

@@ -39,8 +39,9 @@ void show_error(TErrorForm& form, const QString& text);
 // Without blocking: the general error window, centred on `over`.
 void show_general_error(Tgeneral_error_form& form, const QString& text, const QWidget* over);
 
-// Modal message boxes with a caption (fatal start-up texts, "Timer Error"). Tests replace the
-// sink so that nothing blocks; the default shows a QMessageBox.
+// Modal message boxes with a caption (fatal start-up texts, "Timer Error"), both translated in
+// the core-text context. Tests replace the sink so that nothing blocks; the default shows a
+// QMessageBox.
 using MessageSink = std::function<void(std::string_view text, std::string_view caption)>;
 void set_message_sink(MessageSink sink);
 void show_message_box(std::string_view text, std::string_view caption);

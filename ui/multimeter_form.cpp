@@ -3,6 +3,7 @@
 
 #include "core/analysis/multimeter.h"
 #include "core/scope/user_prefs.h"
+#include "ui/help/core_texts.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -26,27 +27,27 @@ QLabel* named_label(QWidget* parent, const char* name, std::string_view text) {
 
 TMulti_metre_form::TMulti_metre_form(orv::UserPrefs& prefs, QWidget* parent) : QDialog(parent), prefs_(prefs) {
     setObjectName(QStringLiteral("TMulti_metre_form"));
-    setWindowTitle(QStringLiteral("Multimeter Module"));
+    setWindowTitle(tr("Multimeter Module"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* grid = new QGridLayout(this);
-    const auto channel = [&](int row, const char* title, QLabel*& v, QLabel*& i, QLabel*& r, const char* names[3],
-                             std::string_view texts[3], const char* set_text, QLineEdit*& edit, const char* edit_name,
+    const auto channel = [&](int row, const QString& title, QLabel*& v, QLabel*& i, QLabel*& r, const char* names[3],
+                             std::string_view texts[3], const QString& set_text, QLineEdit*& edit, const char* edit_name,
                              QComboBox*& combo, const char* combo_name, QPushButton*& button, const char* button_name) {
-        grid->addWidget(new QLabel(QString::fromLatin1(title), this), row, 0);
+        grid->addWidget(new QLabel(title, this), row, 0);
         v = named_label(this, names[0], texts[0]);
         i = named_label(this, names[1], texts[1]);
         r = named_label(this, names[2], texts[2]);
         grid->addWidget(v, row, 1);
         grid->addWidget(i, row, 2);
         grid->addWidget(r, row, 3);
-        grid->addWidget(new QLabel(QString::fromLatin1(set_text), this), row + 1, 0);
+        grid->addWidget(new QLabel(set_text, this), row + 1, 0);
         edit = new QLineEdit(QStringLiteral("1"), this);
         edit->setObjectName(QString::fromLatin1(edit_name));
         combo = new QComboBox(this);
         combo->setObjectName(QString::fromLatin1(combo_name));
         for (std::string_view u : orv::kMeterUnits) combo->addItem(qs(u));
-        button = new QPushButton(QStringLiteral("Change"), this);
+        button = new QPushButton(tr("Change"), this);
         button->setObjectName(QString::fromLatin1(button_name));
         grid->addWidget(edit, row + 1, 1);
         grid->addWidget(combo, row + 1, 2);
@@ -54,11 +55,11 @@ TMulti_metre_form::TMulti_metre_form(orv::UserPrefs& prefs, QWidget* parent) : Q
     };
     const char* a_names[3] = {"Label2", "Label3", "Label4"};
     std::string_view a_texts[3] = {orv::kMeterInitialVa, orv::kMeterInitialIa, orv::kMeterInitialRa};
-    channel(0, "Channel A:", Label2, Label3, Label4, a_names, a_texts, "Set Ra :", Edit1, "Edit1", ComboBox1,
+    channel(0, tr("Channel A:"), Label2, Label3, Label4, a_names, a_texts, tr("Set Ra :"), Edit1, "Edit1", ComboBox1,
             "ComboBox1", Button1, "Button1");
     const char* b_names[3] = {"Label7", "Label8", "Label9"};
     std::string_view b_texts[3] = {orv::kMeterInitialVb, orv::kMeterInitialIb, orv::kMeterInitialRb};
-    channel(2, "Channel B:", Label7, Label8, Label9, b_names, b_texts, "Set Rb :", Edit2, "Edit2", ComboBox2,
+    channel(2, tr("Channel B:"), Label7, Label8, Label9, b_names, b_texts, tr("Set Rb :"), Edit2, "Edit2", ComboBox2,
             "ComboBox2", Button2, "Button2");
     connect(Button1, &QPushButton::clicked, this, &TMulti_metre_form::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TMulti_metre_form::Button2Click);
@@ -80,7 +81,7 @@ bool TMulti_metre_form::change(char channel, QLineEdit* edit, QComboBox* unit, i
     const std::string typed = edit->text().toStdString();
     const std::optional<int32_t> n = orv::parse_meter_resistor(typed);
     if (!n) {
-        if (on_invalid_input) on_invalid_input(qs(orv::kMeterInvalidInput));
+        if (on_invalid_input) on_invalid_input(core_text(orv::kMeterInvalidInput));
         return false;
     }
     const int32_t u = unit->currentIndex() == 1 ? 1 : 0;

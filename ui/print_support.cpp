@@ -99,7 +99,7 @@ void ViewImage::paintEvent(QPaintEvent*) {
 
 PictureWindow::PictureWindow(const Description& description, QWidget* parent) : QDialog(parent), frame_(description.frame) {
     setObjectName(QString::fromLatin1(description.class_name));
-    setWindowTitle(QString::fromLatin1(description.caption));
+    setWindowTitle(tr(description.caption));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* client = new QVBoxLayout(this);
@@ -111,14 +111,14 @@ PictureWindow::PictureWindow(const Description& description, QWidget* parent) : 
 
     popup_ = new QMenu(this);
     if (description.setup_item) {
-        popup_->addAction(QString::fromLatin1(description.setup_item), this, [this] {
+        popup_->addAction(tr(description.setup_item), this, [this] {
             if (on_setup) on_setup();
         });
     }
-    popup_->addAction(QStringLiteral("Print Setup"), this, [this] { run_print_setup(this); });
-    popup_->addAction(QString::fromLatin1(description.print_item), this, [this] { print_picture_with_dialog(); });
-    popup_->addAction(QStringLiteral("Copy"), this, [this] { copy_picture(); });
-    popup_->addAction(QString::fromLatin1(description.close_item), this, &QWidget::hide);
+    popup_->addAction(tr("Print Setup"), this, [this] { run_print_setup(this); });
+    popup_->addAction(tr(description.print_item), this, [this] { print_picture_with_dialog(); });
+    popup_->addAction(tr("Copy"), this, [this] { copy_picture(); });
+    popup_->addAction(tr(description.close_item), this, &QWidget::hide);
 }
 
 void PictureWindow::take_result(const ImageWorker& worker) {

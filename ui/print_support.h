@@ -16,7 +16,8 @@ class QPrinter;
 
 namespace orv::ui {
 
-inline constexpr const char* kCopyImageFailed = "Failed to copy image to clipboard!";
+// Shown through show_message_box, which translates in the core-text context.
+inline constexpr const char* kCopyImageFailed = QT_TRANSLATE_NOOP("CoreTexts", "Failed to copy image to clipboard!");
 
 // Where a picture goes on the page.
 enum class PrintFrame {
@@ -58,7 +59,9 @@ private:
 class ImageWorker;
 
 // An analysis window whose only content is its picture component, with the pop-up menu
-// ["Setup ..."], "Print Setup", "Print ...", "Copy", "Close". Closing only hides it.
+// ["Setup ..."], "Print Setup", "Print ...", "Copy", "Close". Closing only hides it. The
+// description's texts are translated in this class's context (mark them with
+// QT_TRANSLATE_NOOP("orv::ui::PictureWindow", ...)).
 class PictureWindow : public QDialog {
     Q_OBJECT
 public:

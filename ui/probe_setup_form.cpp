@@ -16,8 +16,8 @@
 namespace orv::ui {
 namespace {
 
-QButtonGroup* probe_group(QWidget* parent, QHBoxLayout* row, const char* name, const char* title) {
-    auto* box = new QGroupBox(QString::fromLatin1(title), parent);
+QButtonGroup* probe_group(QWidget* parent, QHBoxLayout* row, const char* name, const QString& title) {
+    auto* box = new QGroupBox(title, parent);
     box->setObjectName(QString::fromLatin1(name));
     auto* col = new QVBoxLayout(box);
     auto* group = new QButtonGroup(box);
@@ -40,11 +40,11 @@ void select(QButtonGroup* g, int code) {
 TProbe_setup_panel::TProbe_setup_panel(orv::ScopeContext& ctx, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint), ctx_(ctx) {
     setObjectName(QStringLiteral("TProbe_setup_panel"));
-    setWindowTitle(QStringLiteral("Probe Setting"));
+    setWindowTitle(tr("Probe Setting"));
     auto* col = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
-    a_ = probe_group(this, row, "RadioGroup1", "Probe On A");
-    b_ = probe_group(this, row, "RadioGroup2", "Probe On B");
+    a_ = probe_group(this, row, "RadioGroup1", tr("Probe On A"));
+    b_ = probe_group(this, row, "RadioGroup2", tr("Probe On B"));
     col->addLayout(row);
     const DialogButtons made = dialog_buttons(this, col, {"Button1", "Button2", "Button3"}, [this] { Button1Click(); },
                                               [this] { Button2Click(); }, [this] { Button3Click(); });

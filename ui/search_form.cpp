@@ -2,6 +2,7 @@
 #include "ui/search_form.h"
 
 #include "core/scope/search.h"
+#include "ui/help/core_texts.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -15,7 +16,7 @@ Tsearchform::Tsearchform(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QString::fromLatin1(orv::kSearchCaption));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setModal(false);
-    text_ = new QLabel(QString::fromLatin1(orv::kSearchText), this);
+    text_ = new QLabel(core_text(orv::kSearchText), this);
     text_->setObjectName(QStringLiteral("Label1"));
     QFont f = text_->font();
     f.setBold(true);
@@ -25,7 +26,7 @@ Tsearchform::Tsearchform(QWidget* parent) : QDialog(parent) {
     QSizePolicy keep = text_->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     text_->setSizePolicy(keep);
-    demo_ = new QPushButton(QString::fromLatin1(orv::kEnterDemoButton), this);
+    demo_ = new QPushButton(core_text(orv::kEnterDemoButton), this);
     demo_->setObjectName(QStringLiteral("Button1"));
     auto* col = new QVBoxLayout(this);
     col->addWidget(text_, 0, Qt::AlignHCenter);

@@ -17,7 +17,7 @@ namespace orv::ui {
 TSet_trig_x_loc_form::TSet_trig_x_loc_form(orv::Scope& scope, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint), scope_(scope) {
     setObjectName(QStringLiteral("TSet_trig_x_loc_form"));
-    setWindowTitle(QStringLiteral("Time-Axis Trigger Setting"));
+    setWindowTitle(tr("Time-Axis Trigger Setting"));
     auto* col = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     bar_ = new QSlider(Qt::Horizontal, this);
@@ -33,7 +33,7 @@ TSet_trig_x_loc_form::TSet_trig_x_loc_form(orv::Scope& scope, QWidget* parent)
     row->addWidget(bar_, 1);
     row->addWidget(Label3);
     col->addLayout(row);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* ok = new QPushButton(tr("OK"), this);
     ok->setObjectName(QStringLiteral("Button1"));
     col->addWidget(ok, 0, Qt::AlignHCenter);
     connect(ok, &QPushButton::clicked, this, &QDialog::close);

@@ -4,9 +4,11 @@
 namespace orv::ui {
 
 Tsteroviewpanel::Tsteroviewpanel(QWidget* parent)
-    : PictureWindow({"Tsteroviewpanel", "Stero Map", "stero_map", nullptr, "Print S Map", "&Close",
-                     PrintFrame::SquareEighths},
-                    parent) {
+    : PictureWindow(
+          {"Tsteroviewpanel", QT_TRANSLATE_NOOP("orv::ui::PictureWindow", "Stero Map"), "stero_map",
+           nullptr, QT_TRANSLATE_NOOP("orv::ui::PictureWindow", "Print S Map"),
+           QT_TRANSLATE_NOOP("orv::ui::PictureWindow", "&Close"), PrintFrame::SquareEighths},
+          parent) {
     stero_map = picture();
     setFixedSize(387, 362);
 }

@@ -4,7 +4,10 @@
 namespace orv::ui {
 
 Txyplotpanel::Txyplotpanel(QWidget* parent)
-    : PictureWindow({"Txyplotpanel", "X-Y Plot", "xy_map", "Setup X-YPlot Window", "Print X-Y Plot", "Close",
+    : PictureWindow({"Txyplotpanel", QT_TRANSLATE_NOOP("orv::ui::PictureWindow", "X-Y Plot"),
+                     "xy_map", QT_TRANSLATE_NOOP("orv::ui::PictureWindow", "Setup X-YPlot Window"),
+                     QT_TRANSLATE_NOOP("orv::ui::PictureWindow", "Print X-Y Plot"),
+                     QT_TRANSLATE_NOOP("orv::ui::PictureWindow", "Close"),
                      PrintFrame::SquareEighths},
                     parent) {
     xy_map = picture();

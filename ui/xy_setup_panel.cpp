@@ -17,17 +17,17 @@ namespace orv::ui {
 Txy_setup_panel::Txy_setup_panel(orv::UserPrefs& prefs, const orv::UserPrefs& defaults, QWidget* parent)
     : QDialog(parent), prefs_(prefs), defaults_(defaults) {
     setObjectName(QStringLiteral("Txy_setup_panel"));
-    setWindowTitle(QStringLiteral("X-Y Window Setting"));
+    setWindowTitle(tr("X-Y Window Setting"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* col = new QVBoxLayout(this);
-    RadioGroup2 = radio_group(this, col, "RadioGroup2", "X-Y Plot", {"A VS B", "B VS A"});
+    RadioGroup2 = radio_group(this, col, "RadioGroup2", tr("X-Y Plot"), {tr("A VS B"), tr("B VS A")});
     auto* colours = new QGridLayout;
     Label2 = new ColourSwatch("Label2", this);
     Label10 = new ColourSwatch("Label10", this);
-    colours->addWidget(new QLabel(QStringLiteral("Background Color"), this), 0, 0);
+    colours->addWidget(new QLabel(tr("Background Color"), this), 0, 0);
     colours->addWidget(Label2, 0, 1);
-    colours->addWidget(new QLabel(QStringLiteral("Line Color"), this), 1, 0);
+    colours->addWidget(new QLabel(tr("Line Color"), this), 1, 0);
     colours->addWidget(Label10, 1, 1);
     col->addLayout(colours);
     dialog_buttons(this, col, {}, [this] { OKClick(); }, [this] { hide(); }, [this] { DefaultClick(); });

@@ -94,6 +94,13 @@ SetupLoadResult read_language_file(ScopeContext& ctx) {
     return {};
 }
 
+bool save_language_file(const ScopeContext& ctx) {
+    std::byte bytes[kLanguageFileSize]{};
+    std::memcpy(bytes, &ctx.language, 2);
+    bytes[2] = static_cast<std::byte>(ctx.language_option);
+    return write_raw_file_atomic(ctx.program_folder.setup_file(kLanguageFile), bytes);
+}
+
 SetupLoadResult load_setup_files(ScopeContext& ctx) {
     SetupLoadResult r;
     if (!(r = read_setup(ctx, kLanguageFile, ctx.language)).ok()) return r;

@@ -47,6 +47,11 @@ struct SetupLoadResult {
 // option copies are set). A code outside 0..1 becomes 0.
 SetupLoadResult read_language_file(ScopeContext& ctx);
 
+// language.vit from the language code and the stored option byte (not the start-up copy the
+// knobs draw with). Written beside and renamed over the old file: the next start cannot run
+// without it, so a failed write must leave the old one whole. False when the write failed.
+bool save_language_file(const ScopeContext& ctx);
+
 // Reads every start-up setup file in order, repairs out-of-range values and recomputes the
 // scale. The first failure stops the load; the caller shows the message and ends.
 SetupLoadResult load_setup_files(ScopeContext& ctx);

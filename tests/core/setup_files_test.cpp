@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -112,6 +113,42 @@ TEST_F(SetupFolder, EarlyLanguageReadTakesTheOptionByte) {
     ASSERT_TRUE(read_language_file(ctx_).ok());
     EXPECT_EQ(ctx_.language, 0);
     EXPECT_EQ(ctx_.language_option, 0);
+}
+
+std::vector<uint8_t> file_bytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(SetupFolder, LanguageSaveWritesTheCodeAndTheStoredOptionByte) {
+    const struct {
+        int16_t language;
+        uint8_t option;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {1, 0, {0x01, 0x00, 0x00}},
+        {0, 1, {0x00, 0x00, 0x01}},
+        {-1, 1, {0xff, 0xff, 0x01}}, // nothing selected
+        {0x0201, 0xfe, {0x01, 0x02, 0xfe}},
+    };
+    for (const auto& c : cases) {
+        ctx_.language = c.language;
+        ctx_.language_option = c.option;
+        ctx_.button_3d_style = static_cast<uint8_t>(c.option ^ 1); // the start-up copy is not saved
+        ASSERT_TRUE(save_language_file(ctx_));
+        EXPECT_EQ(file_bytes(root_ / "setup" / kLanguageFile), c.bytes) << c.language;
+    }
+    EXPECT_FALSE(fs::exists(root_ / "setup" / "language.vit.tmp"));
+}
+
+TEST_F(SetupFolder, FailedLanguageSaveLeavesTheOldFileWhole) {
+    write_bytes(kLanguageFile, {1, 0, 1});
+    // The temporary file cannot be created: a folder with something in it holds its name.
+    fs::create_directories(root_ / "setup" / "language.vit.tmp" / "x");
+    ctx_.language = 0;
+    ctx_.language_option = 0;
+    EXPECT_FALSE(save_language_file(ctx_));
+    EXPECT_EQ(file_bytes(root_ / "setup" / kLanguageFile), (std::vector<uint8_t>{1, 0, 1}));
 }
 
 TEST(SetupRepairs, OutOfRangeValuesAreReplaced) {

@@ -44,7 +44,7 @@ const std::vector<std::string> kMenuTree = {
     "A&+/-B",
     "S&etup",
     "  &Main Window", "  Pro&be", "  Curso&r", "  -", "  &FFT Window", "  &X-Y Window", "  &Playback", "  -",
-    "  &Auto Calibrate (off)", "  &Customer  Adj. (hidden)", "  -", "  &Language (off)",
+    "  &Auto Calibrate (off)", "  &Customer  Adj. (hidden)", "  -", "  &Language",
     "S&etup (hidden)",
     "  &Logic  (off)", "  &Preference (off)",
     "&Recorder",

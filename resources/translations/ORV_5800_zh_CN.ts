@@ -1,0 +1,986 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>CoreTexts</name>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Can&apos;t Open Setup File!</source>
+        <translation>无法打开设置文件！</translation>
+    </message>
+    <message>
+        <source>Can&apos;t Open Setup Files.</source>
+        <translation>无法打开设置文件。</translation>
+    </message>
+    <message>
+        <source>Open Error</source>
+        <translation>打开错误</translation>
+    </message>
+    <message>
+        <source>No Calibration Data About This Device.<byte value="xd"/>
+This Oscilloscope Need To Be Auto-Calibrated.</source>
+        <translation>没有此设备的校准数据。<byte value="xd"/>
+本示波器需要进行自动校准。</translation>
+    </message>
+    <message>
+        <source>Can&apos;t Operate Setup Files.</source>
+        <translation>无法操作设置文件。</translation>
+    </message>
+    <message>
+        <source>Factory Recovery Error</source>
+        <translation>恢复出厂设置错误</translation>
+    </message>
+    <message>
+        <source>Invalid Input !</source>
+        <translation>输入无效！</translation>
+    </message>
+    <message>
+        <source>Searching  Oscilloscope ,Pls Wait . . .</source>
+        <translation>正在搜索示波器，请稍候 . . .</translation>
+    </message>
+    <message>
+        <source>Enter &amp;Demo</source>
+        <translation>进入演示(&amp;D)</translation>
+    </message>
+    <message>
+        <source>&amp;HOLD</source>
+        <translation>HOLD(&amp;H)</translation>
+    </message>
+    <message>
+        <source>&amp;AUTO</source>
+        <translation>AUTO(&amp;A)</translation>
+    </message>
+    <message>
+        <source>&amp;NORMAL</source>
+        <translation>NORMAL(&amp;N)</translation>
+    </message>
+    <message>
+        <source>&amp;SINGLE</source>
+        <translation>SINGLE(&amp;S)</translation>
+    </message>
+    <message>
+        <source>FREE RUN</source>
+        <translation>FREE RUN</translation>
+    </message>
+    <message>
+        <source>RECORDE</source>
+        <translation>记录</translation>
+    </message>
+    <message>
+        <source>&amp;PlayBack</source>
+        <translation>回放(&amp;P)</translation>
+    </message>
+    <message>
+        <source>&amp;DEMO</source>
+        <translation>演示(&amp;D)</translation>
+    </message>
+    <message>
+        <source>Can&apos;t perform TimeThread normally.</source>
+        <translation>TimeThread 无法正常运行。</translation>
+    </message>
+    <message>
+        <source>Timer Error</source>
+        <translation>定时器错误</translation>
+    </message>
+    <message>
+        <source>Memory Not Enough !</source>
+        <translation>内存不足！</translation>
+    </message>
+    <message>
+        <source>Failed To Copy Current Measurement To Clipboard!</source>
+        <translation>无法将当前测量值复制到剪贴板！</translation>
+    </message>
+    <message>
+        <source>Failed To Copy Measurements To Clipboard!</source>
+        <translation>无法将测量值复制到剪贴板！</translation>
+    </message>
+    <message>
+        <source>Failed to copy image to clipboard!</source>
+        <translation>无法将图像复制到剪贴板！</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ui::DialogButtons</name>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>默认值</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ui::PictureWindow</name>
+    <message>
+        <source>Correlation Map</source>
+        <translation>相关图</translation>
+    </message>
+    <message>
+        <source>Print C Map</source>
+        <translation>打印相关图</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>关闭(&amp;C)</translation>
+    </message>
+    <message>
+        <source>Print Setup</source>
+        <translation>打印设置</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Stero Map</source>
+        <translation>立体图</translation>
+    </message>
+    <message>
+        <source>Print S Map</source>
+        <translation>打印立体图</translation>
+    </message>
+    <message>
+        <source>X-Y Plot</source>
+        <translation>X-Y 图</translation>
+    </message>
+    <message>
+        <source>Setup X-YPlot Window</source>
+        <translation>设置 X-Y 图窗口</translation>
+    </message>
+    <message>
+        <source>Print X-Y Plot</source>
+        <translation>打印 X-Y 图</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ui::TErrorForm</name>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ui::TFFT_Form</name>
+    <message>
+        <source>FFT View</source>
+        <translation>FFT 视图</translation>
+    </message>
+    <message>
+        <source>Setup FFT Window</source>
+        <translation>设置 FFT 窗口</translation>
+    </message>
+    <message>
+        <source>Print Setup</source>
+        <translation>打印设置</translation>
+    </message>
+    <message>
+        <source>Print FFT Window</source>
+        <translation>打印 FFT 窗口</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ui::TFFT_setup_panel</name>
+    <message>
+        <source>FFT Window Setting</source>
+        <translation>FFT 窗口设置</translation>
+    </message>
+    <message>
+        <source>Channel Display</source>
+        <translation>通道显示</translation>
+    </message>
+    <message>
+        <source>FFT Display Mode</source>
+        <translation>FFT 显示方式</translation>
+    </message>
+    <message>
+        <source>Line</source>
+        <translation>实线</translation>
+    </message>
+    <message>
+        <source>FFT Scheme</source>
+        <translation>FFT 幅值方式</translation>
+    </message>
+    <message>
+        <source>Absolute</source>
+        <translation>绝对值</translation>
+    </message>
+    <message>
+        <source>Percent</source>
+        <translation>百分比</translation>
+    </message>
+    <message>
+        <source>Grid Draw Mode</source>
+        <translation>网格线型</translation>
+    </message>
+    <message>
+        <source>Dash</source>
+        <translation>虚线</translation>
+    </message>
+    <message>
+        <source>Cursor Draw Mode</source>
+        <translation>光标线型</translation>
+    </message>
+    <message>
+        <source>Cursor On/Off</source>
+        <translation>光标开/关</translation>
+    </message>
+    <message>
+        <source>Grid On/Off</source>
+        <translation>网格开/关</translation>
+    </message>
+    <message>
+        <source>Background Color</source>
+        <translation>背景颜色</translation>
+    </message>
+    <message>
+        <source>Ch-A Color</source>
+        <translation>A通道颜色</translation>
+    </message>
+    <message>
+        <source>Ch-B Color</source>
+        <translation>B通道颜色</translation>
+    </message>
+    <message>
+        <source>Cursor Color</source>
+        <translation>光标颜色</translation>
+    </message>
+    <message>
+        <source>Grid Color</source>
+        <translation>网格颜色</translation>
+    </message>
+    <message>
+        <source>Line</source>
+        <comment>spectrum drawn as a line</comment>
+        <translation>线条</translation>
+    </message>
+    <message>
+        <source>Area</source>
+        <comment>spectrum drawn as an area</comment>
+        <translation>面积</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ui::THelp_lanuage_form</name>
+    <message>
+        <source>Language Option</source>
+        <translation>语言选项</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>英文</translation>
+    </message>
+    <message>
+        <source>Chinese</source>
+        <translation>中文</translation>
+    </message>
+    <message>
+        <source>Button 3D Style</source>
+        <translation>按钮立体样式</translation>
+    </message>
+    <message>
+        <source>Changes Will  Take Effect The Next Start .</source>
+        <translation>更改将在下次启动时生效。</translation>
+    </message>
+    <message>
+        <source>So After Change,Pls Restart The Application !</source>
+        <translation>因此更改后请重新启动本程序！</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ui::TMainForm</name>
+    <message>
+        <source>Set Trigger Location (Time-Axis)</source>
+        <translation>设置触发位置（时间轴）</translation>
+    </message>
+    <message>
+        <source>Setup Main Window</source>
+        <translation>设置主窗口</translation>
+    </message>
+    <message>
+        <source>Rising edge</source>
+        <translation>上升沿</translation>
+    </message>
+    <message>
+        <source>Level</source>
+        <translation>电平</translation>
+    </message>
+    <message>
+        <source>Falling edge</source>
+        <translation>下降沿</translation>
+    </message>
+    <message>
+        <source>Tool Bar</source>
+        <translation>工具栏</translation>
+    </message>
+    <message>
+        <source>Main View</source>
+        <translation>主视图</translation>
+    </message>
+    <message>
+        <source>Control</source>
+        <translation>控制面板</translation>
+    </message>
+    <message>
+        <source>Measurement</source>
+        <translation>测量</translation>
+    </message>
+    <message>
+        <source>Cursor On/Off</source>
+        <translation>光标开/关</translation>
+    </message>
+    <message>
+        <source>Grid On/Off</source>
+        <translation>网格开/关</translation>
+    </message>
+    <message>
+        <source>View To Left</source>
+        <translation>视图移至左端</translation>
+    </message>
+    <message>
+        <source>View To Center</source>
+        <translation>视图居中</translation>
+    </message>
+    <message>
+        <source>View To Right</source>
+        <translation>视图移至右端</translation>
+    </message>
+    <message>
+        <source>Trigger At 20%</source>
+        <translation>触发位于 20%</translation>
+    </message>
+    <message>
+        <source>Trigger At 50%</source>
+        <translation>触发位于 50%</translation>
+    </message>
+    <message>
+        <source>Trigger At 80%</source>
+        <translation>触发位于 80%</translation>
+    </message>
+    <message>
+        <source>Trig &amp; View At Center</source>
+        <translation>触发与视图居中</translation>
+    </message>
+    <message>
+        <source>FFT</source>
+        <translation>FFT</translation>
+    </message>
+    <message>
+        <source>X-Y Plot</source>
+        <translation>X-Y 图</translation>
+    </message>
+    <message>
+        <source>C Map</source>
+        <translation>相关图</translation>
+    </message>
+    <message>
+        <source>S Map</source>
+        <translation>立体图</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Recorder </source>
+        <translation>记录仪</translation>
+    </message>
+    <message>
+        <source>Rec As Txt</source>
+        <translation>记录为文本</translation>
+    </message>
+    <message>
+        <source>Mode Save</source>
+        <translation>模式保存</translation>
+    </message>
+    <message>
+        <source>Mode Restore</source>
+        <translation>模式恢复</translation>
+    </message>
+    <message>
+        <source>To Logic Scope</source>
+        <translation>切换到逻辑示波器</translation>
+    </message>
+    <message>
+        <source>Menu Switch</source>
+        <translation>菜单切换</translation>
+    </message>
+    <message>
+        <source>Close Tool Bar</source>
+        <translation>关闭工具栏</translation>
+    </message>
+    <message>
+        <source>DC</source>
+        <translation>DC</translation>
+    </message>
+    <message>
+        <source>GND</source>
+        <translation>GND</translation>
+    </message>
+    <message>
+        <source>AC</source>
+        <translation>AC</translation>
+    </message>
+    <message>
+        <source>up</source>
+        <translation>上升</translation>
+    </message>
+    <message>
+        <source>down</source>
+        <translation>下降</translation>
+    </message>
+    <message>
+        <source>CH-A</source>
+        <translation>CH-A</translation>
+    </message>
+    <message>
+        <source>CH-B</source>
+        <translation>CH-B</translation>
+    </message>
+    <message>
+        <source>Trig</source>
+        <translation>触发</translation>
+    </message>
+    <message>
+        <source>FFT Option</source>
+        <translation>FFT 选项</translation>
+    </message>
+    <message>
+        <source>X-Y Option</source>
+        <translation>X-Y 选项</translation>
+    </message>
+    <message>
+        <source>Recorder</source>
+        <translation>记录仪</translation>
+    </message>
+    <message>
+        <source>Logic</source>
+        <translation>逻辑</translation>
+    </message>
+    <message>
+        <source>Main Option</source>
+        <translation>主选项</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>文件(&amp;F)</translation>
+    </message>
+    <message>
+        <source>&amp;Open</source>
+        <translation>打开(&amp;O)</translation>
+    </message>
+    <message>
+        <source>Sa&amp;ve</source>
+        <translation>保存(&amp;V)</translation>
+    </message>
+    <message>
+        <source>P&amp;rint Setup</source>
+        <translation>打印设置(&amp;R)</translation>
+    </message>
+    <message>
+        <source>&amp;Print</source>
+        <translation>打印(&amp;P)</translation>
+    </message>
+    <message>
+        <source>Batch &amp;Delete</source>
+        <translation>批量删除(&amp;D)</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>退出(&amp;X)</translation>
+    </message>
+    <message>
+        <source>Save As T&amp;xt</source>
+        <translation>另存为文本(&amp;X)</translation>
+    </message>
+    <message>
+        <source>Output To &amp;Excel</source>
+        <translation>导出到 Excel(&amp;E)</translation>
+    </message>
+    <message>
+        <source>Vie&amp;w</source>
+        <translation>视图(&amp;W)</translation>
+    </message>
+    <message>
+        <source>&amp;FFT</source>
+        <translation>FFT(&amp;F)</translation>
+    </message>
+    <message>
+        <source>&amp;X-Y Plot</source>
+        <translation>X-Y 图(&amp;X)</translation>
+    </message>
+    <message>
+        <source>&amp;C Map</source>
+        <translation>相关图(&amp;C)</translation>
+    </message>
+    <message>
+        <source>&amp;S Map</source>
+        <translation>立体图(&amp;S)</translation>
+    </message>
+    <message>
+        <source>Maximize Main View</source>
+        <translation>最大化主视图</translation>
+    </message>
+    <message>
+        <source>Minimize Control Panel</source>
+        <translation>最小化控制面板</translation>
+    </message>
+    <message>
+        <source>Normalize Control Panel</source>
+        <translation>还原控制面板</translation>
+    </message>
+    <message>
+        <source>Minimize Measurement Panel</source>
+        <translation>最小化测量面板</translation>
+    </message>
+    <message>
+        <source>Normalize Measurement Panel</source>
+        <translation>还原测量面板</translation>
+    </message>
+    <message>
+        <source>Menu S&amp;witch</source>
+        <translation>菜单切换(&amp;W)</translation>
+    </message>
+    <message>
+        <source>C&amp;ursor</source>
+        <translation>光标(&amp;U)</translation>
+    </message>
+    <message>
+        <source>FF&amp;T</source>
+        <translation>FFT(&amp;T)</translation>
+    </message>
+    <message>
+        <source>S &amp;Map</source>
+        <translation>立体图(&amp;M)</translation>
+    </message>
+    <message>
+        <source>A&amp;+/-B</source>
+        <translation>A+/-B(&amp;+)</translation>
+    </message>
+    <message>
+        <source>S&amp;etup</source>
+        <translation>设置(&amp;E)</translation>
+    </message>
+    <message>
+        <source>&amp;Main Window</source>
+        <translation>主窗口(&amp;M)</translation>
+    </message>
+    <message>
+        <source>Pro&amp;be</source>
+        <translation>探头(&amp;B)</translation>
+    </message>
+    <message>
+        <source>Curso&amp;r</source>
+        <translation>光标(&amp;R)</translation>
+    </message>
+    <message>
+        <source>&amp;FFT Window</source>
+        <translation>FFT 窗口(&amp;F)</translation>
+    </message>
+    <message>
+        <source>&amp;X-Y Window</source>
+        <translation>X-Y 窗口(&amp;X)</translation>
+    </message>
+    <message>
+        <source>&amp;Playback</source>
+        <translation>回放(&amp;P)</translation>
+    </message>
+    <message>
+        <source>&amp;Auto Calibrate</source>
+        <translation>自动校准(&amp;A)</translation>
+    </message>
+    <message>
+        <source>&amp;Customer  Adj.</source>
+        <translation>用户调整(&amp;C)</translation>
+    </message>
+    <message>
+        <source>&amp;Language</source>
+        <translation>语言(&amp;L)</translation>
+    </message>
+    <message>
+        <source>&amp;Logic </source>
+        <translation>逻辑(&amp;L)</translation>
+    </message>
+    <message>
+        <source>&amp;Preference</source>
+        <translation>首选项(&amp;P)</translation>
+    </message>
+    <message>
+        <source>&amp;Recorder</source>
+        <translation>记录仪(&amp;R)</translation>
+    </message>
+    <message>
+        <source>&amp;Close REC</source>
+        <translation>关闭记录(&amp;C)</translation>
+    </message>
+    <message>
+        <source>Playbac&amp;k</source>
+        <translation>回放(&amp;K)</translation>
+    </message>
+    <message>
+        <source>&amp;Close Playback</source>
+        <translation>关闭回放(&amp;C)</translation>
+    </message>
+    <message>
+        <source>Too&amp;ls</source>
+        <translation>工具(&amp;L)</translation>
+    </message>
+    <message>
+        <source>Mode S&amp;ave</source>
+        <translation>模式保存(&amp;A)</translation>
+    </message>
+    <message>
+        <source>Mode Re&amp;store</source>
+        <translation>模式恢复(&amp;S)</translation>
+    </message>
+    <message>
+        <source>Real-Time Record  As &amp;TXT</source>
+        <translation>实时记录为 TXT(&amp;T)</translation>
+    </message>
+    <message>
+        <source>&amp;Low-Speed Real-Time Record  As TXT</source>
+        <translation>低速实时记录为 TXT(&amp;L)</translation>
+    </message>
+    <message>
+        <source>L&amp;ow-Speed Real-Time Record Setting</source>
+        <translation>低速实时记录设置(&amp;O)</translation>
+    </message>
+    <message>
+        <source>Real-Time Record  As &amp;Standard Format</source>
+        <translation>实时记录为标准格式(&amp;S)</translation>
+    </message>
+    <message>
+        <source>Real-Time &amp;Record Setting</source>
+        <translation>实时记录设置(&amp;R)</translation>
+    </message>
+    <message>
+        <source>View Calibration</source>
+        <translation>查看校准数据</translation>
+    </message>
+    <message>
+        <source>Multimeter &amp;Module</source>
+        <translation>万用表模块(&amp;M)</translation>
+    </message>
+    <message>
+        <source>Dev&amp;ice</source>
+        <translation>设备(&amp;I)</translation>
+    </message>
+    <message>
+        <source>Standard &amp;Oscilloscope</source>
+        <translation>标准示波器(&amp;O)</translation>
+    </message>
+    <message>
+        <source>&amp;Logic Oscilloscope</source>
+        <translation>逻辑示波器(&amp;L)</translation>
+    </message>
+    <message>
+        <source>De&amp;mo For Logic Scope</source>
+        <translation>逻辑示波器演示(&amp;M)</translation>
+    </message>
+    <message>
+        <source>He&amp;lp</source>
+        <translation>帮助(&amp;L)</translation>
+    </message>
+    <message>
+        <source>User &amp;Manual</source>
+        <translation>用户手册(&amp;M)</translation>
+    </message>
+    <message>
+        <source>Talvor Home &amp;Page</source>
+        <translation>访问Talvor(&amp;P)</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>关于(&amp;A)</translation>
+    </message>
+    <message>
+        <source>Copy Current Measurement</source>
+        <translation>复制当前测量值</translation>
+    </message>
+    <message>
+        <source>Copy All Measurements</source>
+        <translation>复制全部测量值</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ui::TMainview_Setup_Panel</name>
+    <message>
+        <source>Line</source>
+        <translation>实线</translation>
+    </message>
+    <message>
+        <source>Dash</source>
+        <translation>虚线</translation>
+    </message>
+    <message>
+        <source>Dot</source>
+        <translation>点线</translation>
+    </message>
+    <message>
+        <source>Main Window Setting</source>
+        <translation>主窗口设置</translation>
+    </message>
+    <message>
+        <source>Channel Draw Mode</source>
+        <translation>通道线型</translation>
+    </message>
+    <message>
+        <source>Cursor Draw Mode</source>
+        <translation>光标线型</translation>
+    </message>
+    <message>
+        <source>Grid Draw Mode</source>
+        <translation>网格线型</translation>
+    </message>
+    <message>
+        <source>Invert Mode</source>
+        <translation>反相模式</translation>
+    </message>
+    <message>
+        <source>Chanel A Invert</source>
+        <translation>A通道反相</translation>
+    </message>
+    <message>
+        <source>Chanel B Invert</source>
+        <translation>B通道反相</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>颜色</translation>
+    </message>
+    <message>
+        <source>Channel A</source>
+        <translation>A通道</translation>
+    </message>
+    <message>
+        <source>Channel B</source>
+        <translation>B通道</translation>
+    </message>
+    <message>
+        <source>A+/-B Color</source>
+        <translation>A+/-B 颜色</translation>
+    </message>
+    <message>
+        <source>Cursor Color</source>
+        <translation>光标颜色</translation>
+    </message>
+    <message>
+        <source>Trig Cursor </source>
+        <translation>触发光标</translation>
+    </message>
+    <message>
+        <source>Grid Color</source>
+        <translation>网格颜色</translation>
+    </message>
+    <message>
+        <source>BackGround Color</source>
+        <translation>背景颜色</translation>
+    </message>
+    <message>
+        <source>Click to choose the colour</source>
+        <translation>单击选择颜色</translation>
+    </message>
+    <message>
+        <source>Cursor On/Off</source>
+        <translation>光标开/关</translation>
+    </message>
+    <message>
+        <source>Grid On/Off</source>
+        <translation>网格开/关</translation>
+    </message>
+    <message>
+        <source>Interpolation</source>
+        <translation>插值</translation>
+    </message>
+    <message>
+        <source> On/Off</source>
+        <translation> 开/关</translation>
+    </message>
+    <message>
+        <source>Logic Scope</source>
+        <translation>逻辑示波器</translation>
+    </message>
+    <message>
+        <source>Logic Scope On/Off </source>
+        <translation>逻辑示波器开/关</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ui::TMulti_metre_form</name>
+    <message>
+        <source>Multimeter Module</source>
+        <translation>万用表模块</translation>
+    </message>
+    <message>
+        <source>Change</source>
+        <translation>修改</translation>
+    </message>
+    <message>
+        <source>Channel A:</source>
+        <translation>A通道：</translation>
+    </message>
+    <message>
+        <source>Set Ra :</source>
+        <translation>设置 Ra：</translation>
+    </message>
+    <message>
+        <source>Channel B:</source>
+        <translation>B通道：</translation>
+    </message>
+    <message>
+        <source>Set Rb :</source>
+        <translation>设置 Rb：</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ui::TProbe_setup_panel</name>
+    <message>
+        <source>Probe Setting</source>
+        <translation>探头设置</translation>
+    </message>
+    <message>
+        <source>Probe On A</source>
+        <translation>A通道探头</translation>
+    </message>
+    <message>
+        <source>Probe On B</source>
+        <translation>B通道探头</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ui::TSet_trig_x_loc_form</name>
+    <message>
+        <source>Time-Axis Trigger Setting</source>
+        <translation>时间轴触发位置设置</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ui::Tmeasureselectform</name>
+    <message>
+        <source>Ch-A Vavg</source>
+        <translation>A通道 平均值</translation>
+    </message>
+    <message>
+        <source>Ch-A Vrms</source>
+        <translation>A通道 有效值</translation>
+    </message>
+    <message>
+        <source>Ch-A Vmax</source>
+        <translation>A通道 最大值</translation>
+    </message>
+    <message>
+        <source>Ch-A Vmin</source>
+        <translation>A通道 最小值</translation>
+    </message>
+    <message>
+        <source>Ch-A Vp-p</source>
+        <translation>A通道 峰峰值</translation>
+    </message>
+    <message>
+        <source>Ch-A Freq</source>
+        <translation>A通道 频率</translation>
+    </message>
+    <message>
+        <source>Ch-B Vavg</source>
+        <translation>B通道 平均值</translation>
+    </message>
+    <message>
+        <source>Ch-B Vrms</source>
+        <translation>B通道 有效值</translation>
+    </message>
+    <message>
+        <source>Ch-B Vmax</source>
+        <translation>B通道 最大值</translation>
+    </message>
+    <message>
+        <source>Ch-B Vmin</source>
+        <translation>B通道 最小值</translation>
+    </message>
+    <message>
+        <source>Ch-B Vp-p</source>
+        <translation>B通道 峰峰值</translation>
+    </message>
+    <message>
+        <source>Ch-B Freq</source>
+        <translation>B通道 频率</translation>
+    </message>
+    <message>
+        <source>Measurement</source>
+        <translation>测量</translation>
+    </message>
+    <message>
+        <source>Measurement View</source>
+        <translation>测量显示</translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation>颜色</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ui::Txy_setup_panel</name>
+    <message>
+        <source>X-Y Window Setting</source>
+        <translation>X-Y 窗口设置</translation>
+    </message>
+    <message>
+        <source>X-Y Plot</source>
+        <translation>X-Y 图</translation>
+    </message>
+    <message>
+        <source>A VS B</source>
+        <translation>A 对 B</translation>
+    </message>
+    <message>
+        <source>B VS A</source>
+        <translation>B 对 A</translation>
+    </message>
+    <message>
+        <source>Background Color</source>
+        <translation>背景颜色</translation>
+    </message>
+    <message>
+        <source>Line Color</source>
+        <translation>线条颜色</translation>
+    </message>
+</context>
+</TS>

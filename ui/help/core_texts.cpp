@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#include "ui/help/core_texts.h"
+
+#include <QCoreApplication>
+
+#include <string>
+
+namespace orv::ui {
+namespace {
+
+// Never read: lupdate finds the engine's texts here, since it does not look into core/.
+// Each must stay byte-identical to its constant there, or its translation is silently lost.
+[[maybe_unused]] constexpr const char* kListedForTranslation[] = {
+    // core/scope/setup_files.h
+    QT_TRANSLATE_NOOP("CoreTexts", "Can't Open Setup File!"),
+    QT_TRANSLATE_NOOP("CoreTexts", "Can't Open Setup Files."),
+    QT_TRANSLATE_NOOP("CoreTexts", "Open Error"),
+    // core/calibration/calibration_data.h
+    QT_TRANSLATE_NOOP("CoreTexts", "No Calibration Data About This Device.\r\nThis Oscilloscope Need To Be Auto-Calibrated."),
+    QT_TRANSLATE_NOOP("CoreTexts", "Can't Operate Setup Files."),
+    QT_TRANSLATE_NOOP("CoreTexts", "Factory Recovery Error"),
+    // core/analysis/multimeter.h
+    QT_TRANSLATE_NOOP("CoreTexts", "Invalid Input !"),
+    // core/scope/search.h
+    QT_TRANSLATE_NOOP("CoreTexts", "Searching  Oscilloscope ,Pls Wait . . ."),
+    QT_TRANSLATE_NOOP("CoreTexts", "Enter &Demo"),
+    // core/scope/tables.cpp: the run buttons
+    QT_TRANSLATE_NOOP("CoreTexts", "&HOLD"),
+    QT_TRANSLATE_NOOP("CoreTexts", "&AUTO"),
+    QT_TRANSLATE_NOOP("CoreTexts", "&NORMAL"),
+    QT_TRANSLATE_NOOP("CoreTexts", "&SINGLE"),
+    QT_TRANSLATE_NOOP("CoreTexts", "FREE RUN"),
+    QT_TRANSLATE_NOOP("CoreTexts", "RECORDE"),
+    QT_TRANSLATE_NOOP("CoreTexts", "&PlayBack"),
+    QT_TRANSLATE_NOOP("CoreTexts", "&DEMO"),
+};
+
+} // namespace
+
+QString core_text(std::string_view text) {
+    const std::string source(text); // translate() wants a terminated string
+    return QCoreApplication::translate(kCoreTextContext, source.c_str());
+}
+
+} // namespace orv::ui
