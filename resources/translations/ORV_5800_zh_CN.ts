@@ -118,6 +118,37 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
     </message>
 </context>
 <context>
+    <name>orv::ui::MediaBar</name>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Step</source>
+        <translation>单步</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>后退</translation>
+    </message>
+    <message>
+        <source>Eject</source>
+        <translation>退出</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>录制</translation>
+    </message>
+</context>
+<context>
     <name>orv::ui::PictureWindow</name>
     <message>
         <source>Correlation Map</source>
@@ -162,6 +193,17 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
     <message>
         <source>Close</source>
         <translation>关闭</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ui::TAbout_Form</name>
+    <message>
+        <source>About</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <source>Software for the RTM5800 two-channel USB oscilloscopes</source>
+        <translation>RTM5800 双通道 USB 示波器软件</translation>
     </message>
 </context>
 <context>
@@ -736,6 +778,94 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
         <source>Copy All Measurements</source>
         <translation>复制全部测量值</translation>
     </message>
+    <message>
+        <source>Channel A position</source>
+        <translation>A 通道位置</translation>
+    </message>
+    <message>
+        <source>Channel B position</source>
+        <translation>B 通道位置</translation>
+    </message>
+    <message>
+        <source>Trigger level</source>
+        <translation>触发电平</translation>
+    </message>
+    <message>
+        <source>Channel A position to 0</source>
+        <translation>A 通道位置归零</translation>
+    </message>
+    <message>
+        <source>Channel B position to 0</source>
+        <translation>B 通道位置归零</translation>
+    </message>
+    <message>
+        <source>Trigger level to 0</source>
+        <translation>触发电平归零</translation>
+    </message>
+    <message>
+        <source>Channel A coupling: DC</source>
+        <translation>A 通道耦合：DC</translation>
+    </message>
+    <message>
+        <source>Channel A coupling: GND</source>
+        <translation>A 通道耦合：GND</translation>
+    </message>
+    <message>
+        <source>Channel A coupling: AC</source>
+        <translation>A 通道耦合：AC</translation>
+    </message>
+    <message>
+        <source>Channel B coupling: DC</source>
+        <translation>B 通道耦合：DC</translation>
+    </message>
+    <message>
+        <source>Channel B coupling: GND</source>
+        <translation>B 通道耦合：GND</translation>
+    </message>
+    <message>
+        <source>Channel B coupling: AC</source>
+        <translation>B 通道耦合：AC</translation>
+    </message>
+    <message>
+        <source>Can&apos;t perform file operations: Create, Write or Close.</source>
+        <translation>无法执行文件操作：创建、写入或关闭。</translation>
+    </message>
+    <message>
+        <source>Can&apos;t perform file operations: Open, Read or Close.</source>
+        <translation>无法执行文件操作：打开、读取或关闭。</translation>
+    </message>
+    <message>
+        <source>Can&apos;t Create File.</source>
+        <translation>无法创建文件。</translation>
+    </message>
+    <message>
+        <source>Record As Oscilloscope Recorder File</source>
+        <translation>录制为示波器记录文件</translation>
+    </message>
+    <message>
+        <source>Frames of another size are not recorded: this set keeps %1 entries per frame.</source>
+        <translation>其他长度的帧未被录制：此记录文件每帧保持 %1 个数据。</translation>
+    </message>
+    <message>
+        <source>Open Oscilloscope Recorder File For Playback</source>
+        <translation>打开示波器记录文件进行回放</translation>
+    </message>
+    <message>
+        <source>Empty File!</source>
+        <translation>空文件！</translation>
+    </message>
+    <message>
+        <source>RealTime Record As Oscilloscope Recorder File</source>
+        <translation>实时录制为示波器记录文件</translation>
+    </message>
+    <message>
+        <source>Sampling Rate : </source>
+        <translation>采样率：</translation>
+    </message>
+    <message>
+        <source>DAQ</source>
+        <translation>数据采集</translation>
+    </message>
 </context>
 <context>
     <name>orv::ui::TMainview_Setup_Panel</name>
@@ -894,6 +1024,21 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
     </message>
 </context>
 <context>
+    <name>orv::ui::TStandard_DAQ_set_Form</name>
+    <message>
+        <source>Standard DAQ Setting</source>
+        <translation>标准数据采集设置</translation>
+    </message>
+    <message>
+        <source>DAQ Sampling Rate :</source>
+        <translation>采集采样率：</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+</context>
+<context>
     <name>orv::ui::Tmeasureselectform</name>
     <message>
         <source>Ch-A Vavg</source>
@@ -954,6 +1099,60 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
     <message>
         <source>Color</source>
         <translation>颜色</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ui::Tplaybacksettingpanel</name>
+    <message>
+        <source>Playback Setting</source>
+        <translation>回放设置</translation>
+    </message>
+    <message>
+        <source>Playback Speed Setting</source>
+        <translation>回放速度设置</translation>
+    </message>
+    <message>
+        <source>Slow</source>
+        <translation>慢</translation>
+    </message>
+    <message>
+        <source>Fast</source>
+        <translation>快</translation>
+    </message>
+    <message>
+        <source>Repetitive Play </source>
+        <translation>循环播放</translation>
+    </message>
+    <message>
+        <source>Solid TimeBase While Playback</source>
+        <translation>回放时固定时基</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>默认</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ui::Trecord_txt_form</name>
+    <message>
+        <source>DAQ</source>
+        <translation>数据采集</translation>
+    </message>
+    <message>
+        <source>Save As :</source>
+        <translation>另存为：</translation>
+    </message>
+    <message>
+        <source>DAQ Interval : 1 S</source>
+        <translation>采集间隔：1 秒</translation>
+    </message>
+    <message>
+        <source>EXIT</source>
+        <translation>退出</translation>
     </message>
 </context>
 <context>
