@@ -103,7 +103,7 @@ void TimeThread::pass() {
                         : QImage();
         }
         const orv::render::TimeJob t = make_job(job(), extras_);
-        result_ = orv::render::render_time(t, image, state_);
+        result_ = render(t, image);
         failed_ = false;
     } catch (const std::exception&) {
         failed_ = true;

@@ -85,6 +85,10 @@ public:
 protected:
     void pass() override;
     void prepare() override;
+    // The drawing itself; a throw from it marks the pass failed.
+    virtual orv::render::TimeResult render(const orv::render::TimeJob& job, QImage& image) {
+        return orv::render::render_time(job, image, state_);
+    }
 
 private:
     std::function<void(TimeExtras&)> source_;

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -66,6 +67,46 @@ TEST(WorkerThread, AShutdownBeforeThePassStartsRunsNoPass) {
     w.start();
     EXPECT_FALSE(w.busy());
     EXPECT_EQ(w.ran.load(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A renderer that fails once: the pass is marked failed, the worker stays usable and the same
+// job renders on the next pass.
+class FailingOnceTimeThread : public orv::ui::TimeThread {
+public:
+    std::atomic<int> calls{0};
+
+protected:
+    orv::render::TimeResult render(const orv::render::TimeJob& job, QImage& image) override {
+        if (calls++ == 0) throw std::runtime_error("out of memory");
+        return TimeThread::render(job, image);
+    }
+};
+
+TEST(WorkerThread, AFailedRenderIsReportedAndTheJobRendersAgain) {
+    FailingOnceTimeThread t;
+    t.set_extras_source([](orv::ui::TimeExtras& e) {
+        e.width = 64;
+        e.height = 48;
+    });
+    ASSERT_TRUE(t.try_acquire());
+    t.job().frame_length = 0;
+    t.job().display_count = 0;
+    for (int pass = 1; pass <= 2; ++pass) {
+        const uint64_t before = t.passes();
+        t.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return t.passes() > before; }, 2000));
+        QTest::qWait(10);
+        EXPECT_EQ(t.failed(), pass == 1) << pass;
+        EXPECT_TRUE(t.busy()) << "the job is the worker's until the window releases it";
+    }
+    EXPECT_TRUE(t.result().rendered);
+    EXPECT_EQ(t.image(t.last_index()).size(), QSize(64, 48));
+    t.release();
+    t.shutdown();
 }
 
 } // namespace
