@@ -116,3 +116,29 @@ TEST(GuardedEvents, AnEscapingExceptionIsShownUnderTheProgramTitle) {
 }
 
 } // namespace
+
+namespace {
+
+// Hovering over an X cursor shows the horizontal-split pointer and dragging it the vertical-split
+// one; a Y cursor the other way round (the program's pointer codes).
+TEST_F(MainWindowFidelity, CursorPointerShapes) {
+    ctx_.user_prefs.cursor_on = 1;
+    const auto [x1, x2, y1, y2] = form().cursors();
+    const auto shape = [&] { return form().trace_image()->cursor().shape(); };
+    const int mid_x = (x1 + x2) / 2, mid_y = (y1 + y2) / 2;
+    form().TimeSerieimageMouseMove(x1, mid_y);
+    EXPECT_EQ(shape(), Qt::SplitHCursor) << "hovering over X1";
+    form().TimeSerieimageMouseDown(Qt::LeftButton, x1, mid_y);
+    form().TimeSerieimageMouseMove(x1 + 3, mid_y);
+    EXPECT_EQ(shape(), Qt::SplitVCursor) << "dragging X1";
+    form().TimeSerieimageMouseUp(Qt::LeftButton);
+    form().TimeSerieimageMouseMove(mid_x, y2);
+    EXPECT_EQ(shape(), Qt::SplitVCursor) << "hovering over Y2";
+    form().TimeSerieimageMouseDown(Qt::LeftButton, mid_x, y2);
+    form().TimeSerieimageMouseMove(mid_x, y2 + 3);
+    EXPECT_EQ(shape(), Qt::SplitHCursor) << "dragging Y2";
+    form().TimeSerieimageMouseUp(Qt::LeftButton);
+    EXPECT_EQ(shape(), Qt::ArrowCursor);
+}
+
+} // namespace
