@@ -62,9 +62,15 @@ TEST_F(InstanceNumbers, AKilledCopyDoesNotKeepItsNumber) {
     ASSERT_EQ(taken, 1) << "the other process never held number 0";
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
-    auto after = InstanceLock::acquire(dir_);
-    ASSERT_TRUE(after);
-    EXPECT_EQ(after->number(), 0);
+    // The short-lived flock(1) child shares the lock until it has exited too: on a busy machine
+    // that can take a moment after the holder is gone.
+    int after = -1;
+    for (int i = 0; i < 300 && after != 0; ++i) {
+        auto probe = InstanceLock::acquire(dir_);
+        after = probe ? probe->number() : -1;
+        if (after != 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(after, 0);
 }
 
 } // namespace
