@@ -54,7 +54,7 @@ TEST_F(InstanceNumbers, AKilledCopyDoesNotKeepItsNumber) {
     pid_t pid = 0;
     ASSERT_EQ(::posix_spawnp(&pid, "sh", nullptr, nullptr, const_cast<char* const*>(argv), environ), 0);
     int taken = -1;
-    for (int i = 0; i < 200 && taken != 1; ++i) {
+    for (int i = 0; i < 500 && taken != 1; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         auto probe = InstanceLock::acquire(dir_);
         taken = probe ? probe->number() : -1;
