@@ -245,7 +245,9 @@ void Trecord_txt_form::closeEvent(QCloseEvent* event) {
         daq_recording = daq_standard = daq_txt = daq_low_speed = false;
         closing_ = false;
     }
-    QDialog::closeEvent(event);
+    // Not QDialog::closeEvent: it calls reject(), which comes back to close() while the window
+    // is already closing, and then refuses the event, so the window would stay open.
+    event->accept();
 }
 
 QWidget* create_recorder_form(const char* name, orv::ScopeContext& ctx) {

@@ -458,6 +458,10 @@ void TMainForm::daq_closed() {
     // The set's counts are written on every way the window closes (its timer closes it when the
     // run mode leaves Auto).
     if (r.daq->daq_standard) StopREC1Click();
+    // Hidden before its modality is dropped: a window that stops being modal while shown stays
+    // in the application's list of modal windows after it is hidden, and once it is destroyed
+    // the next window shown walks that list into freed memory.
+    r.daq->hide();
     r.daq->setModal(false);
     r.daq->setWindowTitle(tr("DAQ"));
     // The run mode is sent again, which ends the streaming. A failed send is not reconnected
