@@ -92,7 +92,7 @@ TEST_F(Cli, UnknownCommandIsAUsageError) {
 TEST_F(Cli, CaptureWritesEveryFrameItCounts) {
     const fs::path out = tmp_ / "frames";
     fs::create_directories(out);
-    const CliRun r = run("--home '" + (tmp_ / "home").string() + "' capture --simulate --frames 60 --out '" +
+    const CliRun r = run("--home '" + (tmp_ / "home").string() + "' capture --simulate --frames 60 --timeout 60 --out '" +
                          (out / "f%d.dat").string() + "'");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     int files = 0;
