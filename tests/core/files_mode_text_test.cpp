@@ -2,6 +2,7 @@
 #include "core/files/mode_file.h"
 #include "core/files/settings_check.h"
 #include "core/files/text_export.h"
+#include "core/scope/tables.h"
 
 #include <gtest/gtest.h>
 
@@ -173,7 +174,7 @@ TEST(TextExport, SnapshotHasHeadingsAndOneLinePerPair) {
     const std::string text = snapshot_text(full, sc, '.', "24/05/2025", "13:07:09", ColumnHeading::AB);
     const std::string head = "Data From\tRTM5800\r\nDate\t24/05/2025\r\nTime\t13:07:09\r\nUnit\tV\r\nA\tB\r\n";
     ASSERT_EQ(text.substr(0, head.size()), head);
-    EXPECT_EQ(text.substr(head.size(), 15), "-0.040\t1.000\r\n");
+    EXPECT_EQ(text.substr(head.size(), 14), "-0.040\t1.000\r\n");
     EXPECT_EQ(count_of(text.substr(head.size()), "\r\n"), 3072u);
 
     // A roll frame still filling: only the pairs received so far, and an odd tail entry is not
