@@ -245,7 +245,9 @@ void Trecord_txt_form::closeEvent(QCloseEvent* event) {
         daq_recording = daq_standard = daq_txt = daq_low_speed = false;
         closing_ = false;
     }
-    QDialog::closeEvent(event);
+    // QDialog's own close handler calls reject(), which closes again; inside a close that is
+    // refused and the event ignored, so the window stayed on screen after Stop.
+    QWidget::closeEvent(event);
 }
 
 QWidget* create_recorder_form(const char* name, orv::ScopeContext& ctx) {
