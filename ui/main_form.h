@@ -4,6 +4,7 @@
 // close), main_form_acquisition.cpp (the engine's user-interface port, timers, workers).
 #pragma once
 
+#include <QImage>
 #include <QMainWindow>
 
 #include <array>
@@ -39,6 +40,7 @@ class Scope;
 namespace orv::ui {
 
 class AnalysisLinks;
+class FilesLinks;
 class RecorderLinks;
 class FrontPanel;
 class TAbout_Form;
@@ -123,6 +125,27 @@ public:
     void ClosePlayback1Click();
     void Playback1Click();
     void StandardRealTimeRecordToORV1Click();
+    // ---- file commands (files/file_commands.cpp)
+    void attach_files(const std::function<QWidget*(const QString&)>& window_of);
+    FilesLinks* files() const { return files_; }
+    void Save3Click();
+    void Open3Click();
+    void ModeSave1Click();
+    void ModeRestore1Click();
+    void SaveAsTxtFile1Click();
+    void HighSpeed1Click();
+    void RecordAsTxtFile1Click();
+    void LowSpeedRealTimeRecordSetting1Click();
+    void OutputToExcel1Click();
+    void copy1Click();
+    void PageSetup1Click();
+    void Print1Click();
+    void Delete1Click();
+    // The steps after the dialog; false when nothing was loaded.
+    bool open_data_file(const QString& name);
+    bool restore_mode_file(const QString& name);
+    // The picture the trace worker last handed to the main thread.
+    QImage last_trace_image() const;
     // ---- language option (ui/help/language_handlers.cpp)
     void attach_language_form(THelp_lanuage_form* form);
     void HelpLanguage1Click();
@@ -255,6 +278,12 @@ private:
     void load_frame_at_position();
     void show_player_bars();
     void daq_closed();
+    // text records (files/file_commands.cpp)
+    void start_text_record(bool low_speed);
+    void write_text_headings();
+    void append_text_frame(const orv::Sample* frame, uint32_t length);
+    void low_speed_tick(const orv::Torv& s, const orv::Sample* packet, uint32_t entries);
+    void text_write_failed();
     void queue_recorder_message(const QString& text, const char* caption, bool& queued);
 
     // acquisition
@@ -343,6 +372,7 @@ private:
     bool closed_ = false;
     AnalysisLinks* analysis_ = nullptr;
     RecorderLinks* recorder_ = nullptr;
+    FilesLinks* files_ = nullptr;
     TAbout_Form* about_ = nullptr;
     THelp_lanuage_form* language_form_ = nullptr;
 };

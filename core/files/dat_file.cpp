@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/files/dat_file.h"
 
+#include "core/files/settings_check.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -48,8 +50,7 @@ DatLoad decode_dat(std::span<const uint8_t> image, std::span<uint16_t, kDatLoadB
     s.b_volt_div = static_cast<uint8_t>(get16(image, n + 2) & 0xFF);
     s.a_position = static_cast<int16_t>(get16(image, n + 3) - kDatPositionBias);
     s.b_position = static_cast<int16_t>(get16(image, n + 4) - kDatPositionBias);
-    // Every table indexed by the time base has 24 rows; a larger index is a malformed file.
-    if (s.time_base > kDatMaxTimeBase) return r;
+    if (!time_base_acceptable(s.time_base)) return r;
     for (std::size_t i = 0; i < n; ++i) buffer[i] = static_cast<uint16_t>(std::clamp<int>(get16(image, i), 0, 256));
     for (std::size_t i = n; i < n + 5; ++i) buffer[i] = static_cast<uint16_t>(get16(image, i));
     r.status = DatStatus::Ok;

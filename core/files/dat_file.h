@@ -10,13 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "core/files/settings_check.h"
+
 namespace orv::files {
 
 inline constexpr std::size_t kDatTrailerBytes = 10;
 inline constexpr std::size_t kDatMinBytes = 50;          // shorter files are ignored
 inline constexpr std::size_t kDatMaxEntries = 32000;     // more entries: ignored
 inline constexpr std::size_t kDatLoadBufferEntries = 32005; // samples plus the trailer words
-inline constexpr int kDatMaxTimeBase = 23;
+inline constexpr int kDatMaxTimeBase = kMaxTimeBase;
 inline constexpr int kDatPositionBias = 127;
 
 struct DatSettings {

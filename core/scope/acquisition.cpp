@@ -363,6 +363,9 @@ void Scope::handle_scope_frame() {
     uint32_t idx = roll_carry_ + 3;
 
     if (m == 1) {
+        // The low-speed text recorder takes a pair from this packet; by the time a frame is
+        // committed the packet index has moved on.
+        hooks_.roll_packet(cur, pb, frame_count_ + 3);
         for (; idx < end; idx += step) {
             append_pair(pb, idx);
             if (roll_count_ >= frame_count_) {

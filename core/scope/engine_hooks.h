@@ -27,6 +27,9 @@ public:
     virtual void record_frame(const Sample* /*frame*/, uint32_t /*length*/) {}
     virtual bool realtime_text_recording() const { return false; }
     virtual void close_recording() {}
+    // Once per data packet in the Auto roll path, before its pairs are appended: the packet's
+    // entries (length word and header first, samples from entry 3), `entries` of them valid.
+    virtual void roll_packet(const Torv& /*settings*/, const Sample* /*packet*/, uint32_t /*entries*/) {}
 
     // Playback: the player advances and loads FrameSettings with the played frame.
     virtual void player_advance(Scope& /*scope*/) {}

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/scope/setup_files.h"
 
+#include "core/files/settings_check.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,30 +16,6 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-double clamp_fraction(double f, double lo = 0.0, double hi = 1.0) {
-    if (std::isnan(f)) return 0.0;
-    return f < lo ? lo : (f > hi ? hi : f);
-}
-
-void repair_meter(int32_t& value, int32_t& unit) {
-    if (value < 1 || value > 9999 || unit < 0 || unit > 1) {
-        value = 1;
-        unit = 1;
-    }
-}
-
-void repair_prefs(UserPrefs& p) {
-    repair_meter(p.meter_ra, p.meter_ra_unit);
-    repair_meter(p.meter_rb, p.meter_rb_unit);
-    // The fractions place the cursors on the image; outside 0..1 they would sit off the view.
-    for (double& f : p.cursor_fractions) f = clamp_fraction(f);
-    // FFT: the column runs 0..1 across; a level runs from 0 at its baseline to -1 at the top.
-    p.fftview_cursor_fractions[0] = clamp_fraction(p.fftview_cursor_fractions[0]);
-    for (int i : {1, 2}) p.fftview_cursor_fractions[i] = clamp_fraction(p.fftview_cursor_fractions[i], -1.0, 0.0);
-    // The count bounds loops over the twelve read-outs.
-    if (p.measure_count < 0 || p.measure_count > kMeasureReadouts) p.measure_count = kMeasureReadouts;
-}
 
 template <class T>
 SetupLoadResult read_setup(const ScopeContext& ctx, std::string_view name, T& target, std::size_t size = sizeof(T)) {
@@ -122,8 +100,8 @@ void repair_setup_values(ScopeContext& ctx) {
     // counts_per_div divides by the constant; a zero, negative or infinite one would turn every
     // reading into infinity or flip its sign.
     if (!(ctx.cal_constant > 0.0) || !std::isfinite(ctx.cal_constant)) ctx.cal_constant = 1.0;
-    repair_prefs(ctx.user_prefs);
-    repair_prefs(ctx.default_prefs);
+    files::repair_prefs(ctx.user_prefs);
+    files::repair_prefs(ctx.default_prefs);
 }
 
 bool save_user_prefs(ScopeContext& ctx) {

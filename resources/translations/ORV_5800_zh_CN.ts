@@ -866,6 +866,70 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
         <source>DAQ</source>
         <translation>数据采集</translation>
     </message>
+    <message>
+        <source>Can&apos;t perform file Save operation.</source>
+        <translation>无法执行文件保存操作。</translation>
+    </message>
+    <message>
+        <source>DAQ Interval : </source>
+        <translation>采集间隔：</translation>
+    </message>
+    <message>
+        <source>Save Current View As Oscilloscope Data File</source>
+        <translation>将当前视图保存为示波器数据文件</translation>
+    </message>
+    <message>
+        <source>Open Oscilloscope Data File</source>
+        <translation>打开示波器数据文件</translation>
+    </message>
+    <message>
+        <source>Backup Current Mode</source>
+        <translation>备份当前模式</translation>
+    </message>
+    <message>
+        <source>Can&apos;t perform Mode Save operation.</source>
+        <translation>无法执行模式保存操作。</translation>
+    </message>
+    <message>
+        <source>Restore User Mode</source>
+        <translation>恢复用户模式</translation>
+    </message>
+    <message>
+        <source>Can&apos;t perform mode operations: Open, Read or Close.</source>
+        <translation>无法执行模式操作：打开、读取或关闭。</translation>
+    </message>
+    <message>
+        <source>Save Current View As Txt File</source>
+        <translation>将当前视图保存为文本文件</translation>
+    </message>
+    <message>
+        <source>Record As Txt File</source>
+        <translation>记录为文本文件</translation>
+    </message>
+    <message>
+        <source>RealTime Record As Txt File</source>
+        <translation>实时记录为文本文件</translation>
+    </message>
+    <message>
+        <source>Low Speed DAQ</source>
+        <translation>低速数据采集</translation>
+    </message>
+    <message>
+        <source>RealTime Record As TXT File</source>
+        <translation>实时记录为 TXT 文件</translation>
+    </message>
+    <message>
+        <source>Can&apos;t Startup Excel !</source>
+        <translation>无法启动 Excel！</translation>
+    </message>
+    <message>
+        <source>File Error!</source>
+        <translation>文件错误！</translation>
+    </message>
+    <message>
+        <source>Batch Delete oscilloscope File</source>
+        <translation>批量删除示波器文件</translation>
+    </message>
 </context>
 <context>
     <name>orv::ui::TMainview_Setup_Panel</name>
@@ -1134,6 +1198,17 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
     <message>
         <source>Default</source>
         <translation>默认</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ui::Trecord_interval_setting_form</name>
+    <message>
+        <source>Low-Speed DAQ Interval Setting</source>
+        <translation>低速数据采集间隔设置</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+// The user mode file (.uat): CurrentSettings (128 bytes), UserPrefs (344) and the three trace
+// check boxes, 475 bytes with no signature. A mode file is read into temporaries and checked
+// before anything of it is applied.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/scope/torv.h"
+#include "core/scope/user_prefs.h"
+
+namespace orv::files {
+
+inline constexpr std::size_t kModeFileBytes = 128 + 344 + 3;
+
+struct ModeImage {
+    Torv settings;
+    UserPrefs prefs;
+    std::array<bool, 3> check_boxes{}; // CheckBox1 (A shown), CheckBox2 (B shown), CheckBox3 (trigger marker)
+};
+
+enum class ModeStatus {
+    Ok,
+    OpenFailed,  // "Can't perform mode operations: Open, Read or Close."
+    ReadFailed,  // "Can't perform file operations: Open, Read or Close."
+    Rejected,    // short, long or with a time base no table has: the open error, nothing applied
+    WriteFailed, // "Can't perform Mode Save operation."
+};
+
+struct ModeLoad {
+    ModeStatus status = ModeStatus::Rejected;
+    ModeImage image;
+};
+
+std::vector<uint8_t> encode_mode(const ModeImage& image);
+// Accepts exactly 475 bytes with a usable time base; the records are returned as read (the
+// caller repairs them against its controls with repair_settings / repair_prefs).
+ModeLoad decode_mode(std::span<const uint8_t> bytes);
+
+ModeStatus write_mode_file(const std::string& path, const ModeImage& image);
+ModeLoad read_mode_file(const std::string& path);
+
+} // namespace orv::files

@@ -1,0 +1,252 @@
+// SPDX-License-Identifier: MIT
+// The file commands in a real main window against the simulated instrument: data and mode files
+// through the shared dialog, the text snapshot, the spreadsheet hand-off and batch delete.
+#include "front_panel_fixture.h"
+
+#include "core/files/mode_file.h"
+#include "core/scope/register_command.h"
+#include "ui/files/files_links.h"
+#include "ui/files/interval_form.h"
+#include "ui/recorder/recorder_forms.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QSlider>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FilesWindow : public orv::test::MainWindowFixture {
+protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        for (const char* name : {"Tplaybacksettingpanel", "TStandard_DAQ_set_Form", "Trecord_txt_form"})
+            extra_.emplace_back(orv::ui::create_recorder_form(name, ctx_));
+        const auto window_of = [this](const QString& name) -> QWidget* {
+            for (auto& w : extra_)
+                if (w->objectName() == name) return w.get();
+            return nullptr;
+        };
+        form().attach_recorder(window_of);
+        form().attach_files(window_of);
+        form().files()->choose_file = [this](const orv::ui::FileDialogRequest& d) {
+            requests.push_back(d);
+            return chosen;
+        };
+    }
+    void TearDown() override {
+        MainWindowFixture::TearDown();
+        extra_.clear();
+    }
+    QString file(const char* name) const { return QString::fromStdString((folder_.path() / name).string()); }
+    void hold() {
+        form().sp_control0Click(static_cast<int>(orv::RunMode::Hold));
+        QTest::qWait(100);
+    }
+
+    QString chosen;
+    std::vector<orv::ui::FileDialogRequest> requests;
+    std::vector<std::unique_ptr<QWidget>> extra_;
+};
+
+TEST_F(FilesWindow, DataFileOpensIntoBothSettingsRecords) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form().scope().frame_length() > 0; }, 5000));
+    hold();
+    const uint32_t length = form().scope().frame_length();
+    const std::vector<uint16_t> frame(form().scope().frame_samples(), form().scope().frame_samples() + length);
+    chosen = file("view.dat");
+    form().Save3Click();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].title, QStringLiteral("Save Current View As Oscilloscope Data File"));
+    EXPECT_EQ(requests[0].filter, QStringLiteral("*.dat|*.dat"));
+    EXPECT_TRUE(requests[0].folder.endsWith(QStringLiteral("user_data")));
+    EXPECT_TRUE(fs::is_directory(requests[0].folder.toStdString()));
+    ASSERT_EQ(fs::file_size(chosen.toStdString()), length * 2 + 10);
+
+    const orv::Torv saved = ctx_.frame_settings;
+    ctx_.current_settings.a_volt_div = static_cast<uint8_t>((saved.a_volt_div + 3) % 10);
+    ctx_.current_settings.b_position = static_cast<int16_t>(saved.b_position + 9);
+    ctx_.current_settings.time_base = static_cast<uint8_t>(saved.time_base == 3 ? 4 : 3);
+    form().Open3Click();
+    EXPECT_EQ(requests.back().title, QStringLiteral("Open Oscilloscope Data File"));
+    ASSERT_EQ(form().scope().frame_length(), length);
+    EXPECT_TRUE(std::equal(frame.begin(), frame.end(), form().scope().frame_samples()));
+    for (const orv::Torv* s : {&ctx_.current_settings, &ctx_.frame_settings}) {
+        EXPECT_EQ(s->time_base, saved.time_base);
+        EXPECT_EQ(s->a_volt_div, saved.a_volt_div);
+        EXPECT_EQ(s->b_volt_div, saved.b_volt_div);
+        EXPECT_EQ(s->a_position, saved.a_position);
+        EXPECT_EQ(s->b_position, saved.b_position);
+        EXPECT_EQ(s->a_volts_per_div, ctx_.frame_settings.a_volts_per_div);
+    }
+    EXPECT_EQ(ctx_.current_settings.run_mode, orv::RunMode::Hold);
+
+    // Without an instrument the commands ask nothing.
+    requests.clear();
+    ctx_.current_settings.run_mode = orv::RunMode::NoDevice;
+    for (auto handler : {&orv::ui::TMainForm::Save3Click, &orv::ui::TMainForm::Open3Click,
+                         &orv::ui::TMainForm::ModeSave1Click, &orv::ui::TMainForm::ModeRestore1Click,
+                         &orv::ui::TMainForm::SaveAsTxtFile1Click, &orv::ui::TMainForm::Delete1Click})
+        (form().*handler)();
+    EXPECT_TRUE(requests.empty());
+    ctx_.current_settings.run_mode = orv::RunMode::Hold;
+}
+
+TEST_F(FilesWindow, ModeRestoreReentersTheSavedRunModeAndSends) {
+    form().sp_control0Click(static_cast<int>(orv::RunMode::Single));
+    orv::Torv& s = ctx_.current_settings;
+    s.a_volt_div = 2;
+    s.b_coupling = orv::kCouplingAC;
+    s.trigger_edge = orv::kTriggerEdgeRising;
+    form().refresh_front_panel();
+    chosen = file("single.uat");
+    form().ModeSave1Click();
+    EXPECT_EQ(requests.back().title, QStringLiteral("Backup Current Mode"));
+    ASSERT_EQ(fs::file_size(chosen.toStdString()), 475u);
+
+    hold();
+    s.a_volt_div = 7;
+    s.b_coupling = orv::kCouplingDC;
+    s.trigger_edge = orv::kTriggerEdgeFalling;
+    lib_.writes.clear();
+    form().ModeRestore1Click();
+    EXPECT_EQ(requests.back().title, QStringLiteral("Restore User Mode"));
+    EXPECT_EQ(s.run_mode, orv::RunMode::Single);
+    EXPECT_EQ(form().highlighted_run_button(), static_cast<int>(orv::RunMode::Single));
+    EXPECT_EQ(s.a_volt_div, 2);
+    EXPECT_EQ(s.b_coupling, orv::kCouplingAC);
+    EXPECT_EQ(s.trigger_edge, orv::kTriggerEdgeRising);
+    EXPECT_FALSE(lib_.writes.empty()) << "the restored settings reach the instrument";
+    EXPECT_EQ(ctx_.sent_settings.a_volt_div, 2);
+    EXPECT_TRUE(orv::test::captured_messages().empty());
+}
+
+TEST_F(FilesWindow, MalformedModeFilesChangeNothing) {
+    hold();
+    const orv::Torv before = ctx_.current_settings;
+    orv::files::ModeImage image;
+    image.settings = before;
+    image.settings.time_base = 200;
+    auto bytes = orv::files::encode_mode(image);
+    const auto write = [&](const char* name, std::size_t size) {
+        chosen = file(name);
+        std::ofstream(chosen.toStdString(), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                    static_cast<std::streamsize>(size));
+    };
+    for (auto [name, size] : {std::pair{"short.uat", std::size_t{100}}, std::pair{"tb200.uat", bytes.size()}}) {
+        SCOPED_TRACE(name);
+        orv::test::captured_messages().clear();
+        write(name, size);
+        form().ModeRestore1Click();
+        ASSERT_EQ(orv::test::captured_messages().size(), 1u);
+        EXPECT_EQ(orv::test::captured_messages()[0].text, "Can't perform mode operations: Open, Read or Close.");
+        EXPECT_EQ(orv::test::captured_messages()[0].caption, "File Open Error");
+        EXPECT_EQ(std::memcmp(&before, &ctx_.current_settings, sizeof before), 0);
+    }
+}
+
+TEST_F(FilesWindow, TextSnapshotHasOneLinePerPair) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form().scope().frame_length() > 0; }, 5000));
+    hold();
+    chosen = file("snap.txt");
+    form().SaveAsTxtFile1Click();
+    EXPECT_EQ(requests.back().title, QStringLiteral("Save Current View As Txt File"));
+    EXPECT_TRUE(requests.back().folder.endsWith(QStringLiteral("user_excel")));
+    QFile f(chosen);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    ASSERT_TRUE(text.startsWith("Data From\tRTM5800\r\nDate\t"));
+    const int start = text.indexOf("\r\nA\tB\r\n") + 7;
+    EXPECT_EQ(text.mid(start).count("\r\n"), static_cast<int>(form().scope().frame_length() / 2));
+}
+
+TEST_F(FilesWindow, SpreadsheetGetsTheFilterAndTheFile) {
+    hold();
+    const fs::path bin = folder_.path() / "fakebin";
+    fs::create_directories(bin);
+    const fs::path log = folder_.path() / "soffice.args";
+    {
+        std::ofstream script(bin / "soffice");
+        script << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '" << log.string() << "'\n";
+    }
+    fs::permissions(bin / "soffice", fs::perms::owner_all);
+    const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", bin.c_str(), 1);
+    form().OutputToExcel1Click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(log) && fs::file_size(log) > 0; }, 5000));
+    std::ifstream in(log);
+    std::vector<std::string> args;
+    for (std::string line; std::getline(in, line);) args.push_back(line);
+    const fs::path tmp = folder_.path() / "user_excel" / "oscilloscope_system_tmp.txt";
+    ASSERT_EQ(args.size(), 3u);
+    EXPECT_EQ(args[0], "--calc");
+    EXPECT_EQ(args[1].rfind("--infilter=Text - txt - csv (StarCalc):9,34,76,1,,", 0), 0u) << args[1];
+    EXPECT_EQ(fs::path(args[2]), tmp);
+    QFile f(QString::fromStdString(tmp.string()));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("\r\nUnit\tV\r\nCh-A\tCh-B\r\n"));
+    EXPECT_TRUE(orv::test::captured_messages().empty());
+
+    ::setenv("PATH", (folder_.path() / "nothing-here").c_str(), 1);
+    form().OutputToExcel1Click();
+    ::setenv("PATH", old_path.c_str(), 1);
+    ASSERT_EQ(orv::test::captured_messages().size(), 1u);
+    EXPECT_EQ(orv::test::captured_messages()[0].text, "Can't Startup Excel !");
+    EXPECT_EQ(orv::test::captured_messages()[0].caption, "RTM5800");
+}
+
+TEST_F(FilesWindow, LowSpeedRecordNumbersLinesAcrossPauseAndResume) {
+    auto* daq = qobject_cast<orv::ui::Trecord_txt_form*>(extra_[2].get());
+    auto interval = std::make_unique<orv::ui::Trecord_interval_setting_form>();
+    form().files()->interval_form = interval.get();
+    interval->TrackBar1->setValue(1);
+    chosen = file("slow.txt");
+    form().RecordAsTxtFile1Click();
+    EXPECT_EQ(requests.back().title, QStringLiteral("Record As Txt File"));
+    ASSERT_TRUE(daq->isVisible());
+    EXPECT_EQ(ctx_.current_settings.time_base, 16);
+    EXPECT_EQ(daq->Label2->text(), QStringLiteral("DAQ Interval : 0.1 S"));
+    const auto lines = [&] { return form().files()->daq_line_number; };
+    daq->recorderbarClick(orv::ui::MediaBar::Record);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lines() >= 2; }, 10000));
+    daq->recorderbarClick(orv::ui::MediaBar::Pause);
+    const int paused_at = lines();
+    daq->recorderbarClick(orv::ui::MediaBar::Record);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lines() >= paused_at + 2; }, 10000));
+    daq->recorderbarClick(orv::ui::MediaBar::Stop);
+    EXPECT_FALSE(daq->isVisible());
+    EXPECT_FALSE(form().files()->text.open());
+    QFile f(chosen);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_EQ(text.count("\r\nSampling Interval\t0.1s\r\nNo.\tDate\tTime\tA\tB"), 2);
+    const QList<QByteArray> rows = text.split('\n');
+    int expected = 1;
+    for (const QByteArray& row : rows) {
+        const QList<QByteArray> cells = row.trimmed().split('\t');
+        if (cells.size() != 5 || cells[0] == "No.") continue;
+        EXPECT_EQ(cells[0].toInt(), expected++) << row.constData();
+    }
+    EXPECT_GE(expected - 1, paused_at + 2);
+}
+
+TEST_F(FilesWindow, BatchDeleteStopsAtTheFirstMissingSegment) {
+    const fs::path dir = folder_.path() / "user_recorder";
+    fs::create_directories(dir);
+    for (const char* n : {"set.orv", "set.orv0", "set.orv1", "set.orv3", "other.dat"}) std::ofstream(dir / n) << "x";
+    chosen = QString::fromStdString((dir / "set.orv").string());
+    form().Delete1Click();
+    EXPECT_EQ(requests.back().title, QStringLiteral("Batch Delete oscilloscope File"));
+    EXPECT_EQ(requests.back().filter, QStringLiteral("*.orv|*.orv|*.dat|*.dat|*.uat|*.uat|*.txt|*.txt|*.gda|*.gda"));
+    for (const char* gone : {"set.orv", "set.orv0", "set.orv1"}) EXPECT_FALSE(fs::exists(dir / gone)) << gone;
+    EXPECT_TRUE(fs::exists(dir / "set.orv3"));
+    EXPECT_TRUE(fs::exists(dir / "other.dat"));
+}
+
+} // namespace
