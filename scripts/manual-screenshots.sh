@@ -178,6 +178,27 @@ first_dark_run() { # column run
         }'
 }
 
+# The box "W H X Y" where two pictures of the same size differ, or nothing when they do not.
+changed_box() { # before after
+    convert "$1" "$2" -compose difference -composite -colorspace gray -threshold 6% \
+        -format '%@' info: 2>/dev/null | awk -F'[x+]' '$1 > 1 && $2 > 1 {print $1, $2, $3, $4}'
+}
+
+# The control panel of the screen as it is now, into $1.
+grab_panel() {
+    import -window root "$tmp/root.png"
+    convert "$tmp/root.png" -crop "$((1280 - panel_left))x$((800 - view_top))+$panel_left+$view_top" +repage "$1"
+}
+
+# Types a file name into the file window that has just opened and accepts it.
+type_file_name() {
+    sleep 0.6
+    xdotool type --delay 40 "$1"
+    sleep 0.2
+    xdotool key Return
+    sleep 1
+}
+
 start_program() { # extra arguments
     "$tmp/ORV_5800" --home "$tmp" "$@" >>"$tmp/program.log" 2>&1 &
     program_pid=$!
@@ -262,7 +283,8 @@ done
 
 # Dialogs of the Setup, Tools and Help menus (a disabled item opens nothing and is skipped).
 for m in "alt+e m main-window-setting" "alt+e b probe-setting" "alt+e f fft-setting" \
-    "alt+e x xy-setting" "alt+l m multimeter" "alt+f Left a about" "alt+e l language-option"; do
+    "alt+e x xy-setting" "alt+l m multimeter" "alt+f Left a about" "alt+e l language-option" \
+    "alt+e p playback-setting" "alt+l r standard-daq-setting"; do
     read -r -a keys <<<"$m"
     name=${keys[-1]}
     unset 'keys[-1]'
@@ -317,6 +339,65 @@ if id=$(new_window "$before"); then
     sleep 0.3
     shoot_window "$id" measurement
     close_window "$id"
+fi
+
+# The recorder: a set in user_recorder/, the bar while it records, then the same set played back.
+focus_main
+grab_panel "$tmp/panel-before.png"
+if open_with_keys dialog alt+r Return >/dev/null; then
+    type_file_name manual
+    grab_panel "$tmp/panel-rec.png"
+    if read -r bw bh bx by < <(changed_box "$tmp/panel-before.png" "$tmp/panel-rec.png"); then
+        note "recorder bar at ${bw}x$bh+$bx+$by of the panel"
+        # Pause, Stop and Record share the row left of the counter: Record is the last of them.
+        counter_w=$(convert "$tmp/panel-rec.png" -crop "${bw}x$bh+$bx+$by" +repage -fuzz 3% -trim -format '%w' info:)
+        xdotool mousemove $((panel_left + bx + (bw - 90) * 5 / 6)) $((view_top + by + bh / 2)) click 1
+        xdotool mousemove 640 790
+        sleep 3.4
+        grab_panel "$tmp/panel-rec.png"
+        top=$((by > 130 ? by - 130 : 0))
+        convert "$tmp/panel-rec.png" -crop "$((1280 - panel_left))x$((by + bh + 8 - top))+0+$top" +repage "$tmp/recbar.png"
+        save "$tmp/recbar.png" recorder-bar "" 32
+        focus_main
+        xdotool key alt+r
+        sleep 0.4
+        xdotool key c
+        sleep 0.8
+        # The set plays: Play, a second later Pause, so the position bar stands inside the set.
+        if open_with_keys dialog alt+k Return >/dev/null; then
+            type_file_name manual.orv
+            xdotool mousemove $((panel_left + bx + (1280 - panel_left - 2 * bx) / 12)) $((view_top + by + bh / 2)) click 1
+            sleep 1.2
+            xdotool mousemove $((panel_left + bx + (1280 - panel_left - 2 * bx) * 3 / 12)) $((view_top + by + bh / 2)) click 1
+            xdotool mousemove 640 790
+            sleep 0.8
+            grab_panel "$tmp/panel-play.png"
+            if read -r pw ph px py < <(changed_box "$tmp/panel-before.png" "$tmp/panel-play.png"); then
+                top=$((py > 8 ? py - 8 : 0))
+                convert "$tmp/panel-play.png" -crop "$((1280 - panel_left))x$((py + ph + 8 - top))+0+$top" +repage "$tmp/playbar.png"
+                save "$tmp/playbar.png" playback-bar "" 32
+            fi
+            focus_main
+            xdotool key alt+k
+            sleep 0.4
+            xdotool key c
+            sleep 0.5
+        fi
+    fi
+    focus_main
+    xdotool key alt+a
+    sleep 0.5
+fi
+
+# The real-time record in standard format: its file window, then the DAQ window.
+if open_with_keys dialog alt+l s >/dev/null; then
+    before=$(windows)
+    type_file_name manual-daq
+    if id=$(new_window "$before" 30); then
+        sleep 1.5
+        shoot_window "$id" daq
+        close_window "$id"
+    fi
 fi
 
 # The FFT of a slower time base shows the sine and the square wave's odd harmonics apart:
