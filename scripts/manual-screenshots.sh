@@ -90,6 +90,13 @@ focus_main() {
     sleep 0.2
 }
 
+# A window with a caption of its own: a drop-down menu is named after the program only.
+has_caption() {
+    local name
+    name=$(xdotool getwindowname "$1" 2>/dev/null) || return 1
+    [[ -n $name && $name != ORV_5800 && $name != RTM5800 ]]
+}
+
 # Presses the keys on the main window until a new window shows: a menu, or with "dialog" first a
 # window with a caption of its own (a menu whose item is disabled stays open and does not count).
 open_with_keys() {
@@ -105,7 +112,7 @@ open_with_keys() {
             xdotool key --clearmodifiers "$k"
             sleep 0.35
         done
-        if id=$(new_window "$before" 20) && { [[ $want == menu ]] || xdotool getwindowname "$id" | grep -q ' — '; }; then
+        if id=$(new_window "$before" 20) && { [[ $want == menu ]] || has_caption "$id"; }; then
             sleep 0.4
             echo "$id"
             return 0
@@ -349,8 +356,8 @@ if open_with_keys dialog alt+r Return >/dev/null; then
     grab_panel "$tmp/panel-rec.png"
     if read -r bw bh bx by < <(changed_box "$tmp/panel-before.png" "$tmp/panel-rec.png"); then
         note "recorder bar at ${bw}x$bh+$bx+$by of the panel"
-        # Pause, Stop and Record share the row left of the counter: Record is the last of them.
-        counter_w=$(convert "$tmp/panel-rec.png" -crop "${bw}x$bh+$bx+$by" +repage -fuzz 3% -trim -format '%w' info:)
+        # Pause, Stop and Record share the row left of the counter (about 90 pixels): Record is
+        # the last of them.
         xdotool mousemove $((panel_left + bx + (bw - 90) * 5 / 6)) $((view_top + by + bh / 2)) click 1
         xdotool mousemove 640 790
         sleep 3.4
@@ -367,16 +374,18 @@ if open_with_keys dialog alt+r Return >/dev/null; then
         if open_with_keys dialog alt+k Return >/dev/null; then
             type_file_name manual.orv
             xdotool mousemove $((panel_left + bx + (1280 - panel_left - 2 * bx) / 12)) $((view_top + by + bh / 2)) click 1
-            sleep 1.2
+            sleep 1.6
             xdotool mousemove $((panel_left + bx + (1280 - panel_left - 2 * bx) * 3 / 12)) $((view_top + by + bh / 2)) click 1
+            # The position bar ends below the screen: the panel scrolls (the wheel over a button
+            # moves the panel, never a setting), and its foot shows from the run buttons down.
+            xdotool mousemove $((panel_left + 60)) $((view_top + by - 100)) click --repeat 4 --delay 60 5
             xdotool mousemove 640 790
             sleep 0.8
             grab_panel "$tmp/panel-play.png"
-            if read -r pw ph px py < <(changed_box "$tmp/panel-before.png" "$tmp/panel-play.png"); then
-                top=$((py > 8 ? py - 8 : 0))
-                convert "$tmp/panel-play.png" -crop "$((1280 - panel_left))x$((py + ph + 8 - top))+0+$top" +repage "$tmp/playbar.png"
-                save "$tmp/playbar.png" playback-bar "" 32
-            fi
+            convert "$tmp/panel-play.png" -gravity south -crop "$((1280 - panel_left))x196+0+0" +repage "$tmp/playbar.png"
+            save "$tmp/playbar.png" playback-bar "" 32
+            xdotool mousemove $((panel_left + 60)) $((view_top + by - 100)) click --repeat 6 --delay 60 4
+            xdotool mousemove 640 790
             focus_main
             xdotool key alt+k
             sleep 0.4
@@ -387,17 +396,6 @@ if open_with_keys dialog alt+r Return >/dev/null; then
     focus_main
     xdotool key alt+a
     sleep 0.5
-fi
-
-# The real-time record in standard format: its file window, then the DAQ window.
-if open_with_keys dialog alt+l s >/dev/null; then
-    before=$(windows)
-    type_file_name manual-daq
-    if id=$(new_window "$before" 30); then
-        sleep 1.5
-        shoot_window "$id" daq
-        close_window "$id"
-    fi
 fi
 
 # The FFT of a slower time base shows the sine and the square wave's odd harmonics apart:
