@@ -355,6 +355,8 @@ if open_with_keys dialog alt+r Return >/dev/null; then
     type_file_name manual
     grab_panel "$tmp/panel-rec.png"
     if read -r bw bh bx by < <(changed_box "$tmp/panel-before.png" "$tmp/panel-rec.png"); then
+        # The bar is the box's last row (whatever else the file window left changed above it).
+        by=$((by + bh - 22)) bh=22
         note "recorder bar at ${bw}x$bh+$bx+$by of the panel"
         # Pause, Stop and Record share the row left of the counter (about 90 pixels): Record is
         # the last of them.
