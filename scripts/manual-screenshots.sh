@@ -90,6 +90,13 @@ focus_main() {
     sleep 0.2
 }
 
+# A window with a caption of its own: a drop-down menu is named after the program only.
+has_caption() {
+    local name
+    name=$(xdotool getwindowname "$1" 2>/dev/null) || return 1
+    [[ -n $name && $name != ORV_5800 && $name != RTM5800 ]]
+}
+
 # Presses the keys on the main window until a new window shows: a menu, or with "dialog" first a
 # window with a caption of its own (a menu whose item is disabled stays open and does not count).
 open_with_keys() {
@@ -105,7 +112,7 @@ open_with_keys() {
             xdotool key --clearmodifiers "$k"
             sleep 0.35
         done
-        if id=$(new_window "$before" 20) && { [[ $want == menu ]] || xdotool getwindowname "$id" | grep -q ' — '; }; then
+        if id=$(new_window "$before" 20) && { [[ $want == menu ]] || has_caption "$id"; }; then
             sleep 0.4
             echo "$id"
             return 0
@@ -176,6 +183,27 @@ first_dark_run() { # column run
             v = $NF; gsub(/[^0-9.]/, "", v)
             if (v + 0 < 40) { if (++n == run) { print p[2] - run + 1; found = 1 } } else n = 0
         }'
+}
+
+# The box "W H X Y" where two pictures of the same size differ, or nothing when they do not.
+changed_box() { # before after
+    convert "$1" "$2" -compose difference -composite -colorspace gray -threshold 6% \
+        -format '%@' info: 2>/dev/null | awk -F'[x+]' '$1 > 1 && $2 > 1 {print $1, $2, $3, $4}'
+}
+
+# The control panel of the screen as it is now, into $1.
+grab_panel() {
+    import -window root "$tmp/root.png"
+    convert "$tmp/root.png" -crop "$((1280 - panel_left))x$((800 - view_top))+$panel_left+$view_top" +repage "$1"
+}
+
+# Types a file name into the file window that has just opened and accepts it.
+type_file_name() {
+    sleep 0.6
+    xdotool type --delay 40 "$1"
+    sleep 0.2
+    xdotool key Return
+    sleep 1
 }
 
 start_program() { # extra arguments
@@ -262,7 +290,8 @@ done
 
 # Dialogs of the Setup, Tools and Help menus (a disabled item opens nothing and is skipped).
 for m in "alt+e m main-window-setting" "alt+e b probe-setting" "alt+e f fft-setting" \
-    "alt+e x xy-setting" "alt+l m multimeter" "alt+f Left a about" "alt+e l language-option"; do
+    "alt+e x xy-setting" "alt+l m multimeter" "alt+f Left a about" "alt+e l language-option" \
+    "alt+e p playback-setting" "alt+l r standard-daq-setting"; do
     read -r -a keys <<<"$m"
     name=${keys[-1]}
     unset 'keys[-1]'
@@ -317,6 +346,58 @@ if id=$(new_window "$before"); then
     sleep 0.3
     shoot_window "$id" measurement
     close_window "$id"
+fi
+
+# The recorder: a set in user_recorder/, the bar while it records, then the same set played back.
+focus_main
+grab_panel "$tmp/panel-before.png"
+if open_with_keys dialog alt+r Return >/dev/null; then
+    type_file_name manual
+    grab_panel "$tmp/panel-rec.png"
+    if read -r bw bh bx by < <(changed_box "$tmp/panel-before.png" "$tmp/panel-rec.png"); then
+        # The bar is the box's last row (whatever else the file window left changed above it).
+        by=$((by + bh - 22)) bh=22
+        note "recorder bar at ${bw}x$bh+$bx+$by of the panel"
+        # Pause, Stop and Record share the row left of the counter (about 90 pixels): Record is
+        # the last of them.
+        xdotool mousemove $((panel_left + bx + (bw - 90) * 5 / 6)) $((view_top + by + bh / 2)) click 1
+        xdotool mousemove 640 790
+        sleep 3.4
+        grab_panel "$tmp/panel-rec.png"
+        top=$((by > 130 ? by - 130 : 0))
+        convert "$tmp/panel-rec.png" -crop "$((1280 - panel_left))x$((by + bh + 8 - top))+0+$top" +repage "$tmp/recbar.png"
+        save "$tmp/recbar.png" recorder-bar "" 32
+        focus_main
+        xdotool key alt+r
+        sleep 0.4
+        xdotool key c
+        sleep 0.8
+        # The set plays: Play, a second later Pause, so the position bar stands inside the set.
+        if open_with_keys dialog alt+k Return >/dev/null; then
+            type_file_name manual.orv
+            xdotool mousemove $((panel_left + bx + (1280 - panel_left - 2 * bx) / 12)) $((view_top + by + bh / 2)) click 1
+            sleep 1.6
+            xdotool mousemove $((panel_left + bx + (1280 - panel_left - 2 * bx) * 3 / 12)) $((view_top + by + bh / 2)) click 1
+            # The position bar ends below the screen: the panel scrolls (the wheel over a button
+            # moves the panel, never a setting), and its foot shows from the run buttons down.
+            xdotool mousemove $((panel_left + 60)) $((view_top + by - 100)) click --repeat 4 --delay 60 5
+            xdotool mousemove 640 790
+            sleep 0.8
+            grab_panel "$tmp/panel-play.png"
+            convert "$tmp/panel-play.png" -gravity south -crop "$((1280 - panel_left))x196+0+0" +repage "$tmp/playbar.png"
+            save "$tmp/playbar.png" playback-bar "" 32
+            xdotool mousemove $((panel_left + 60)) $((view_top + by - 100)) click --repeat 6 --delay 60 4
+            xdotool mousemove 640 790
+            focus_main
+            xdotool key alt+k
+            sleep 0.4
+            xdotool key c
+            sleep 0.5
+        fi
+    fi
+    focus_main
+    xdotool key alt+a
+    sleep 0.5
 fi
 
 # The FFT of a slower time base shows the sine and the square wave's odd harmonics apart:
