@@ -40,6 +40,7 @@ namespace orv::ui {
 
 class AnalysisLinks;
 class RecorderLinks;
+class CalibrationLinks;
 class FrontPanel;
 class TAbout_Form;
 class TErrorForm;
@@ -123,6 +124,12 @@ public:
     void ClosePlayback1Click();
     void Playback1Click();
     void StandardRealTimeRecordToORV1Click();
+    // ---- calibration (calibration/calibration_handlers.cpp)
+    void attach_calibration(const std::function<QWidget*(const QString&)>& window_of);
+    CalibrationLinks* calibration() const { return calibration_; }
+    void Calibrate1Click();
+    void UserAdj1Click();
+    void ViewCalibrationData1Click(bool from_menu);
     // ---- language option (ui/help/language_handlers.cpp)
     void attach_language_form(THelp_lanuage_form* form);
     void HelpLanguage1Click();
@@ -343,6 +350,7 @@ private:
     bool closed_ = false;
     AnalysisLinks* analysis_ = nullptr;
     RecorderLinks* recorder_ = nullptr;
+    CalibrationLinks* calibration_ = nullptr;
     TAbout_Form* about_ = nullptr;
     THelp_lanuage_form* language_form_ = nullptr;
 };
