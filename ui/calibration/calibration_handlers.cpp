@@ -168,7 +168,7 @@ void TMainForm::Calibrate1Click() {
         c.first->show();
         break;
     case orv::calibration::AutoCalibration::StartResult::NoInstrument:
-        if (general_error_) show_general_error(*general_error_, tr("No Device Connected ."), this);
+        if (general_error_) orv::ui::show_general_error(*general_error_, tr("No Device Connected ."), this);
         break;
     default: break;
     }
