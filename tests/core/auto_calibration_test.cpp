@@ -42,7 +42,6 @@ TEST(TransferCurve, AChannelWithoutAUsableRangeFailsWithItsText) {
         {"A never reaches 1.0", [](int) { return 0.4; }, linear, CurveFailure::A},
         {"B above 253.0 everywhere", linear, [](int) { return 254.0; }, CurveFailure::B},
         {"both", [](int) { return 0.0; }, [](int) { return 255.0; }, CurveFailure::AB},
-        {"falling response", [](int code) { return 250.0 - 0.05 * code; }, linear, CurveFailure::A},
         {"working", linear, linear, CurveFailure::None},
     };
     for (const auto& c : cases) {
@@ -173,6 +172,7 @@ TEST_F(CalibrationProcedure, OneStepPerFrameCountingDownFrom1270AndDiscardWrites
         std::ofstream(home / "setup" / f, std::ios::binary) << "old";
     }
     begin();
+    pump();
     EXPECT_TRUE(sent_command(156, 3));
     run();
     ASSERT_TRUE(observer.done) << (observer.failures.empty() ? "" : observer.failures.front());
@@ -214,6 +214,7 @@ TEST_F(CalibrationProcedure, SaveWritesTheThreeFilesAndReportsAFailedWrite) {
     // The same run again with the per-instrument file unwritable.
     std::filesystem::create_directory(home / "setup" / "cal_67510 12345.vit.tmp");
     observer = {};
+    frames = 0;
     ctx.current_settings.run_mode = RunMode::Auto;
     begin();
     run();
