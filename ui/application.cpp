@@ -5,6 +5,7 @@
 #include "sim/simulator_host.h"
 #include "ui/analysis_forms.h"
 #include "ui/files/interval_form.h"
+#include "ui/calibration/calibration_forms.h"
 #include "ui/help/about_form.h"
 #include "ui/help/help_forms.h"
 #include "ui/help/language_option_form.h"
@@ -60,6 +61,7 @@ std::optional<FatalStart> Application::create() {
         if (!form && std::strcmp(kLaterForms[i].class_name, "Trecord_interval_setting_form") == 0)
             form = new Trecord_interval_setting_form;
         if (!form) form = create_help_form(kLaterForms[i].class_name, *ctx_);
+        if (!form) form = create_calibration_form(kLaterForms[i].class_name, *ctx_);
         if (!form && std::strcmp(kLaterForms[i].class_name, "THelp_lanuage_form") == 0) form = new THelp_lanuage_form(*ctx_);
         windows_.push_back(form ? form : new PlaceholderForm(kLaterForms[i].class_name, kLaterForms[i].caption));
     }
@@ -67,6 +69,7 @@ std::optional<FatalStart> Application::create() {
     main_->attach_analysis([this](const QString& name) { return window(name); });
     main_->attach_recorder([this](const QString& name) { return window(name); });
     main_->attach_files([this](const QString& name) { return window(name); });
+    main_->attach_calibration([this](const QString& name) { return window(name); });
     main_->attach_help(qobject_cast<TAbout_Form*>(window(QStringLiteral("TAbout_Form"))));
     main_->attach_language_form(qobject_cast<THelp_lanuage_form*>(window(QStringLiteral("THelp_lanuage_form"))));
     return std::nullopt;

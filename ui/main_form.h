@@ -42,6 +42,7 @@ namespace orv::ui {
 class AnalysisLinks;
 class FilesLinks;
 class RecorderLinks;
+class CalibrationLinks;
 class FrontPanel;
 class TAbout_Form;
 class TErrorForm;
@@ -146,6 +147,12 @@ public:
     bool restore_mode_file(const QString& name);
     // The picture the trace worker last handed to the main thread.
     QImage last_trace_image() const;
+    // ---- calibration (calibration/calibration_handlers.cpp)
+    void attach_calibration(const std::function<QWidget*(const QString&)>& window_of);
+    CalibrationLinks* calibration() const { return calibration_; }
+    void Calibrate1Click();
+    void UserAdj1Click();
+    void ViewCalibrationData1Click(bool from_menu);
     // ---- language option (ui/help/language_handlers.cpp)
     void attach_language_form(THelp_lanuage_form* form);
     void HelpLanguage1Click();
@@ -373,6 +380,7 @@ private:
     AnalysisLinks* analysis_ = nullptr;
     RecorderLinks* recorder_ = nullptr;
     FilesLinks* files_ = nullptr;
+    CalibrationLinks* calibration_ = nullptr;
     TAbout_Form* about_ = nullptr;
     THelp_lanuage_form* language_form_ = nullptr;
 };

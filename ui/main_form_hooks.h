@@ -16,6 +16,26 @@ public:
     std::function<void()> on_close_recording;
     std::function<bool()> on_realtime_text_recording;
     std::function<void(const orv::Torv&, const orv::Sample*, uint32_t)> on_roll_packet;
+    // Automatic calibration and the calibration data view.
+    std::function<bool()> on_calibration_running;
+    std::function<bool()> on_calibration_dialog_showing;
+    std::function<void(const orv::Sample*, uint32_t)> on_calibration_frame_ready;
+    std::function<void()> on_calibration_step;
+    std::function<void()> on_refresh_calibration_view;
+
+    bool calibration_running() const override { return on_calibration_running && on_calibration_running(); }
+    bool calibration_dialog_showing() const override {
+        return on_calibration_dialog_showing && on_calibration_dialog_showing();
+    }
+    void calibration_frame_ready(const orv::Sample* frame, uint32_t length) override {
+        if (on_calibration_frame_ready) on_calibration_frame_ready(frame, length);
+    }
+    void calibration_step() override {
+        if (on_calibration_step) on_calibration_step();
+    }
+    void refresh_calibration_view() override {
+        if (on_refresh_calibration_view) on_refresh_calibration_view();
+    }
 
     void record_frame(const orv::Sample* frame, uint32_t length) override {
         if (on_record_frame) on_record_frame(frame, length);

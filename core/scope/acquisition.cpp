@@ -344,7 +344,10 @@ void Scope::handle_scope_frame() {
         roll_count_ = frame_length_ = frame_count_;
         frame_samples_ = pb + 3;
         select_packet_buffer(packet_buffer_index_ + 1);
-        if (calibrating) hooks_.calibration_frame_ready(frame_samples_, frame_length_);
+        if (calibrating) {
+            calibration_frame_ready_ = true;
+            hooks_.calibration_frame_ready(frame_samples_, frame_length_);
+        }
         commit_frame();
         return;
     }
@@ -447,7 +450,10 @@ void Scope::commit_frame() {
         return;
     }
     if (hooks_.calibration_running()) {
-        hooks_.calibration_step();
+        if (calibration_frame_ready_) {
+            calibration_frame_ready_ = false;
+            hooks_.calibration_step();
+        }
         return;
     }
     const Torv& cur = ctx_.current_settings;

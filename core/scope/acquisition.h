@@ -70,7 +70,7 @@ public:
 
     // ---- device link and settings sender (device_link_ops.cpp)
     bool send_command(uint8_t reg, uint8_t value) { return link_.send_command(reg, value); }
-    void send_offsets(int16_t a, int16_t b) { link_.send_offsets(a, b); }
+    bool send_offsets(int16_t a, int16_t b) { return link_.send_offsets(a, b); }
     void send_current_offsets();
     int32_t trigger_position() const;   // P, clamped
     uint32_t pretrigger_entries() const; // M = 2 x P
@@ -116,6 +116,11 @@ public:
     uint32_t packet_received() const { return packet_received_; }
     const Sample* packet_buffer(uint32_t index) const { return packets_.get() + index * kPacketBufferEntries; }
     uint32_t resync_count() const { return resync_count_; }
+
+    // A calibration frame has arrived and not yet been stepped. Only such a frame steps the
+    // calibration: the idle-tick commits in Hold would otherwise count a stale frame again.
+    bool calibration_frame_pending() const { return calibration_frame_ready_; }
+    void clear_calibration_frame() { calibration_frame_ready_ = false; }
 
     // The dedicated buffer a data file is loaded into; show it with show_loaded_frame.
     Sample* load_buffer() { return load_.get(); }
@@ -203,6 +208,7 @@ private:
     uint8_t relay_b_ = 0;
     int home_device_ = 0;
     bool had_connection_ = false;
+    bool calibration_frame_ready_ = false;
 
     std::array<Worker*, kWorkerKinds> workers_{};
 

@@ -114,17 +114,19 @@ bool DeviceLink::send_command(uint8_t reg, uint8_t value) {
     return link_status == kLibSuccess;
 }
 
-void DeviceLink::send_offsets(int16_t offset_a, int16_t offset_b) {
+bool DeviceLink::send_offsets(int16_t offset_a, int16_t offset_b) {
     const int16_t offsets[2] = {offset_a, offset_b};
     const uint8_t low_regs[2] = {reg::kOffsetLowA, reg::kOffsetLowB};
     const uint8_t high_regs[2] = {reg::kOffsetHighA, reg::kOffsetHighB};
+    bool ok = true;
     for (std::size_t ch = 0; ch < 2; ++ch) {
         const auto v = static_cast<uint16_t>(offsets[ch]);
-        send_command(low_regs[ch], static_cast<uint8_t>(v & 0xFF));
+        ok = send_command(low_regs[ch], static_cast<uint8_t>(v & 0xFF)) && ok;
         const auto high = static_cast<uint8_t>(((last_offset_high_[ch] & 0xF0) | ((v >> 8) & 0x0F)) + 16);
         last_offset_high_[ch] = high;
-        send_command(high_regs[ch], high);
+        ok = send_command(high_regs[ch], high) && ok;
     }
+    return ok;
 }
 
 } // namespace orv

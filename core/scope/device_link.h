@@ -70,8 +70,9 @@ public:
     // One register write; false (and link_status 4) with no connected instrument.
     bool send_command(uint8_t reg, uint8_t value);
     // Offsets of both channels: 164, 162, 165, 163. Registers 162/163 carry a sequence nibble
-    // that counts every write per channel. Write failures show up in link_status.
-    void send_offsets(int16_t offset_a, int16_t offset_b);
+    // that counts every write per channel. Write failures show up in link_status; the result
+    // is false when any of the four writes failed.
+    bool send_offsets(int16_t offset_a, int16_t offset_b);
     uint8_t last_offset_high(int channel) const { return last_offset_high_[static_cast<std::size_t>(channel)]; }
 
     LibStatus link_status = kLibSuccess;

@@ -103,6 +103,29 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
     </message>
 </context>
 <context>
+    <name>orv::ui::CalibrationLinks</name>
+    <message>
+        <source>Can&apos;t perform file operations: Create, Write or Close.</source>
+        <translation>无法执行文件操作：创建、写入或关闭。</translation>
+    </message>
+    <message>
+        <source>Device Error: calibration A failure!</source>
+        <translation>设备错误：A 通道校准失败！</translation>
+    </message>
+    <message>
+        <source>Device Error: calibration B failure!</source>
+        <translation>设备错误：B 通道校准失败！</translation>
+    </message>
+    <message>
+        <source>Device Error: calibration A and B failure!</source>
+        <translation>设备错误：A、B 通道校准均失败！</translation>
+    </message>
+    <message>
+        <source>Calibration Found Error From Oscilloscope !</source>
+        <translation>校准过程中示波器出错！</translation>
+    </message>
+</context>
+<context>
     <name>orv::ui::DialogButtons</name>
     <message>
         <source>OK</source>
@@ -204,6 +227,59 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
     <message>
         <source>Software for the RTM5800 two-channel USB oscilloscopes</source>
         <translation>RTM5800 双通道 USB 示波器软件</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ui::TAdjust_form</name>
+    <message>
+        <source>Customer Adjustment</source>
+        <translation>用户增益微调</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>默认值</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ui::TCALIBRATION1</name>
+    <message>
+        <source>CALIBRATION</source>
+        <translation>校准</translation>
+    </message>
+    <message>
+        <source>Before Press &quot;Next&quot;,Pull Out Probes !</source>
+        <translation>按“下一步”之前，请拔下探头！</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>下一步</translation>
+    </message>
+    <message>
+        <source>ABORT</source>
+        <translation>中止</translation>
+    </message>
+    <message>
+        <source>Factory Setting</source>
+        <translation>恢复出厂设置</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ui::TCali_info_form</name>
+    <message>
+        <source>Calibration Info.</source>
+        <translation>校准信息</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
     </message>
 </context>
 <context>
@@ -927,6 +1003,26 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
         <translation>文件错误！</translation>
     </message>
     <message>
+        <source>No Device Connected .</source>
+        <translation>未连接设备。</translation>
+    </message>
+    <message>
+        <source>Default Calibration Data :</source>
+        <translation>默认校准数据：</translation>
+    </message>
+    <message>
+        <source>Current Device Calibration Data :</source>
+        <translation>当前设备校准数据：</translation>
+    </message>
+    <message>
+        <source>Current Device Calibration OK.</source>
+        <translation>当前设备已校准。</translation>
+    </message>
+    <message>
+        <source>Current Device Need  Re-Calibration .</source>
+        <translation>当前设备需要重新校准。</translation>
+    </message>
+    <message>
         <source>Batch Delete oscilloscope File</source>
         <translation>批量删除示波器文件</translation>
     </message>
@@ -1163,6 +1259,83 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
     <message>
         <source>Color</source>
         <translation>颜色</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ui::Tmid_calibratin_form</name>
+    <message>
+        <source>Calibration</source>
+        <translation>校准</translation>
+    </message>
+    <message>
+        <source>If Press &quot;Abort&quot;,ORV System Need Restart !</source>
+        <translation>如果按“中止”，ORV 系统需要重新启动！</translation>
+    </message>
+    <message>
+        <source>Begin Calibration</source>
+        <translation>开始校准</translation>
+    </message>
+    <message>
+        <source>Abort</source>
+        <translation>中止</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ui::Tok_Calibrate_Form</name>
+    <message>
+        <source>SYSTEM CALIBRATION OK !</source>
+        <translation>系统校准完成！</translation>
+    </message>
+    <message>
+        <source>After Save Or Discard,Pls Restart ORV System!</source>
+        <translation>保存或放弃后，请重新启动 ORV 系统！</translation>
+    </message>
+    <message>
+        <source>Save Calibration Data</source>
+        <translation>保存校准数据</translation>
+    </message>
+    <message>
+        <source>Discard Calibation Data</source>
+        <translation>放弃校准数据</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ui::Ton_calibration_form</name>
+    <message>
+        <source>Calibration </source>
+        <translation>校准</translation>
+    </message>
+    <message>
+        <source>NOW SYSTEM ON CALIBRATION</source>
+        <translation>系统正在校准</translation>
+    </message>
+    <message>
+        <source>This need about  2 minutes</source>
+        <translation>大约需要 2 分钟</translation>
+    </message>
+    <message>
+        <source>Pls wait or press &quot;ABORT&quot;</source>
+        <translation>请等待，或按“中止”</translation>
+    </message>
+    <message>
+        <source>Remained</source>
+        <translation>剩余</translation>
+    </message>
+    <message>
+        <source>If Press &quot;ABORT&quot;,ORV System Need Restart !</source>
+        <translation>如果按“中止”，ORV 系统需要重新启动！</translation>
+    </message>
+    <message>
+        <source>ABORT</source>
+        <translation>中止</translation>
+    </message>
+    <message>
+        <source>About Remained </source>
+        <translation>大约剩余 </translation>
+    </message>
+    <message>
+        <source> Cycles</source>
+        <translation> 个周期</translation>
     </message>
 </context>
 <context>
