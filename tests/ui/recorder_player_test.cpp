@@ -2,7 +2,7 @@
 // The recorder and the player in a real main window against the simulated instrument: a set
 // recorded with the bar plays back with every control, HOLD pauses the player and any other run
 // button closes it.
-#include "front_panel_fixture.h"
+#include "recorder_fixture.h"
 
 #include "core/recorder/recorder_set.h"
 #include "ui/recorder/recorder_forms.h"
@@ -19,34 +19,10 @@ namespace {
 
 using orv::ui::MediaBar;
 
-class RecorderWindow : public orv::test::MainWindowFixture {
+class RecorderWindow : public orv::test::RecorderWindowFixture {
 protected:
-    void SetUp() override {
-        MainWindowFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        for (const char* name : {"Tplaybacksettingpanel", "TStandard_DAQ_set_Form", "Trecord_txt_form"})
-            recorder_forms_.emplace_back(orv::ui::create_recorder_form(name, ctx_));
-        form().attach_recorder([this](const QString& name) -> QWidget* {
-            for (auto& w : recorder_forms_)
-                if (w->objectName() == name) return w.get();
-            return nullptr;
-        });
-        links().choose_file = [this](const orv::ui::RecorderDialog& d) {
-            dialogs.push_back(d.title);
-            return chosen;
-        };
-        chosen = QString::fromStdString((std::filesystem::path(folder_.path()) / "bench.orv").string());
-    }
-    void TearDown() override {
-        MainWindowFixture::TearDown();
-        recorder_forms_.clear();
-    }
-    orv::ui::RecorderLinks& links() { return *form().recorder(); }
+    RecorderWindow() : RecorderWindowFixture("bench.orv") {}
     orv::recorder::Player& player() { return links().play.player(); }
-
-    QString chosen;
-    QStringList dialogs;
-    std::vector<std::unique_ptr<QWidget>> recorder_forms_;
 };
 
 TEST_F(RecorderWindow, RecordsThenPlaysBackWithEveryControl) {

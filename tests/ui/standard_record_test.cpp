@@ -3,7 +3,7 @@
 // instrument: the rate chosen in "Standard DAQ Setting" becomes the time base, the instrument
 // streams, the set grows by whole frames only, nothing is dropped, and closing the DAQ window
 // ends the streaming and writes the set's counts.
-#include "front_panel_fixture.h"
+#include "recorder_fixture.h"
 
 #include "core/recorder/recorder_set.h"
 #include "ui/recorder/recorder_forms.h"
@@ -31,29 +31,9 @@ constexpr uint32_t kStreamFrame = 5000;
 constexpr uint32_t kBlockFrame = 6144;
 constexpr uint64_t kStreamRecordBytes = 2 * kStreamFrame + 10;
 
-class StandardRecordWindow : public orv::test::MainWindowFixture {
+class StandardRecordWindow : public orv::test::RecorderWindowFixture {
 protected:
-    void SetUp() override {
-        MainWindowFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        for (const char* name : {"Tplaybacksettingpanel", "TStandard_DAQ_set_Form", "Trecord_txt_form"})
-            recorder_forms_.emplace_back(orv::ui::create_recorder_form(name, ctx_));
-        form().attach_recorder([this](const QString& name) -> QWidget* {
-            for (auto& w : recorder_forms_)
-                if (w->objectName() == name) return w.get();
-            return nullptr;
-        });
-        links().choose_file = [this](const orv::ui::RecorderDialog& d) {
-            dialogs.push_back(d.title);
-            return chosen;
-        };
-        chosen = QString::fromStdString((std::filesystem::path(folder_.path()) / "daq.orv").string());
-    }
-    void TearDown() override {
-        MainWindowFixture::TearDown();
-        recorder_forms_.clear();
-    }
-    orv::ui::RecorderLinks& links() { return *form().recorder(); }
+    StandardRecordWindow() : RecorderWindowFixture("daq.orv") {}
     orv::ui::Trecord_txt_form& daq() { return *links().daq; }
 
     // Starts a standard record at rate `index` of the setting window; true when the DAQ window
@@ -98,9 +78,6 @@ protected:
         }
     }
 
-    QString chosen;
-    QStringList dialogs;
-    std::vector<std::unique_ptr<QWidget>> recorder_forms_;
 };
 
 TEST_F(StandardRecordWindow, EachRateOfTheSettingWindowStreamsAtItsTimeBase) {
