@@ -2,6 +2,7 @@
 // ORV_5800: instance number, windows, event loop.
 #include "ui/instance_lock.h"
 #include "app/quit_signals.h"
+#include "sim/simulator_host.h"
 #include "ui/application.h"
 #include "ui/guarded_events.h"
 #include "ui/message_forms.h"
@@ -19,7 +20,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: ORV_5800 [--simulate[=MODEL]] [--home DIR] [--help] [--version]\n"
-    "  --simulate[=MODEL]  attach an in-process simulated instrument (model 0..5, default 1)\n"
+    "  --simulate[=MODEL]  attach an in-process simulated instrument (model 0..5, default 1: 100 MHz)\n"
     "  --home DIR          use DIR as the program folder (setup/, images/, user folders)\n"
     "  --help, --version   print this text or the version and exit (no display needed)\n";
 constexpr const char* kVersion = "ORV_5800 2.10\n";
@@ -46,7 +47,7 @@ Parsed parse(const QStringList& args) {
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("--simulate")) {
-            p.options.simulate_model = 1;
+            p.options.simulate_model = orv::sim::kSimulatedModel;
         } else if (a.startsWith(QLatin1String("--simulate="))) {
             bool ok = false;
             const int model = a.mid(11).toInt(&ok);

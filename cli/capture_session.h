@@ -3,6 +3,8 @@
 // against the simulator or a device with the capture's settings applied.
 #pragma once
 
+#include "sim/simulator_host.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,7 +25,7 @@ inline constexpr int kExitTimeout = 3;
 
 struct CaptureOptions {
     bool simulate = false;
-    int model = 0;
+    int model = sim::kSimulatedModel;
     int device = -1;
     std::optional<int> time_base, volts_a, volts_b, coupling_a, coupling_b, position_a, position_b;
     std::optional<int> trigger_source, trigger_edge, trigger_level;

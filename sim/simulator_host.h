@@ -13,10 +13,14 @@ namespace orv::sim {
 struct SimulatorOptions;
 class Service;
 
+// The unit `--simulate` means in the program and in the command-line tool alike (the 100 MHz
+// model), so both know it by the same product identifier and the same calibration file.
+inline constexpr int kSimulatedModel = 1;
+
 class SimulatorHost {
 public:
     // Model 0..5; the instrument otherwise has the daemon's defaults.
-    static std::unique_ptr<SimulatorHost> start(int model = 0, std::string* error = nullptr);
+    static std::unique_ptr<SimulatorHost> start(int model = kSimulatedModel, std::string* error = nullptr);
     // Full control; options.dir is ignored: the host always makes a private directory.
     static std::unique_ptr<SimulatorHost> start(const SimulatorOptions& options, std::string* error = nullptr);
     ~SimulatorHost(); // stops the thread, removes the sockets and the directory

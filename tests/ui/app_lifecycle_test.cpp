@@ -3,6 +3,7 @@
 // writes, and the caption once the simulated instrument has identified itself.
 #include "ui_test_environment.h"
 
+#include "core/scope/acquisition.h"
 #include "core/scope/user_prefs.h"
 #include "core/scope/byte_image.h"
 #include "core/scope/setup_files.h"
@@ -112,6 +113,11 @@ TEST_F(AppLifecycle, CaptionNamesTheSimulatedInstrumentAndTheCopy) {
             << app.main_form()->windowTitle().toStdString();
         // And the frames it sends reach the view.
         EXPECT_TRUE(QTest::qWaitFor([&] { return app.main_form()->frames_shown() > 2; }, 5000));
+        // The build calibrated this unit and shipped its file: no "No Calibration Data" greeting.
+        EXPECT_TRUE(app.main_form()->scope().cal_file_loaded);
+        QWidget* general_error = app.window(QStringLiteral("Tgeneral_error_form"));
+        ASSERT_NE(general_error, nullptr);
+        EXPECT_FALSE(general_error->isVisible());
         app.main_form()->close();
     }
 }
