@@ -275,7 +275,7 @@ TEST_F(E2eEngine, NormalSingleAndTriggerPlacementThroughTheSimulator) {
         cur.trigger_x_percent = percent;
         cur.view_offset = scope->timebar_position();
         apply();
-        frames_within(200ms); // frames armed at the old place may still arrive
+        frames_within(400ms); // frames armed at the old place may still arrive
         const int before = hooks.frames;
         ASSERT_TRUE(run_until([&] { return hooks.frames >= before + 2; }));
         EXPECT_TRUE(triggered_at(hooks.last, static_cast<uint32_t>(scope->trigger_position()), level));
@@ -284,7 +284,7 @@ TEST_F(E2eEngine, NormalSingleAndTriggerPlacementThroughTheSimulator) {
     cur.view_offset = scope->timebar_position();
     cur.trigger_level = 120; // far above the 3 V sine at 5 V/div
     apply();
-    frames_within(200ms);
+    frames_within(400ms);
     EXPECT_EQ(frames_within(600ms), 0) << "Normal without a trigger";
     cur.trigger_level = 0;
     apply();
@@ -301,6 +301,11 @@ TEST_F(E2eEngine, NormalSingleAndTriggerPlacementThroughTheSimulator) {
         cur.time_base = static_cast<uint8_t>(time_base);
         cur.run_mode = RunMode::Normal;
         apply();
+        // Stop, and let what the instrument sent in Normal drain away (Hold drops packets): a
+        // frame still queued from Normal is not the single capture.
+        cur.run_mode = RunMode::Hold;
+        ASSERT_TRUE(scope->send_settings());
+        frames_within(300ms);
         for (int press = 0; press < 2; ++press) {
             press_single();
             const int before = hooks.frames;
