@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "core/calibration/calibration_data.h"
 #include "core/files/dat_file.h"
 
 namespace orv::files {
@@ -18,10 +19,6 @@ constexpr std::size_t kMaxLineChars = 28;
 
 TextScaling text_scaling(const Torv& s, double counts_per_div) {
     return {s.a_position, s.b_position, s.a_volts_per_div, s.b_volts_per_div, counts_per_div};
-}
-
-double sample_volts(int raw, int position, double volts_per_div, double counts_per_div) {
-    return (127 - raw - position) * volts_per_div / counts_per_div;
 }
 
 void append_volts(std::string& out, double volts, char decimal_point) {
@@ -53,9 +50,9 @@ std::string snapshot_text(std::span<const uint16_t> frame, const TextScaling& sc
     out += "\r\nUnit\tV";
     out += heading == ColumnHeading::AB ? "\r\nA\tB\r\n" : "\r\nCh-A\tCh-B\r\n";
     for (std::size_t i = 0; i + 1 < frame.size(); i += 2) {
-        append_volts(out, sample_volts(frame[i], sc.a_position, sc.a_volts_per_div, sc.counts_per_div), dp);
+        append_volts(out, calibration::raw_to_volts(frame[i], sc.a_position, sc.a_volts_per_div, sc.counts_per_div), dp);
         out += '\t';
-        append_volts(out, sample_volts(frame[i + 1], sc.b_position, sc.b_volts_per_div, sc.counts_per_div), dp);
+        append_volts(out, calibration::raw_to_volts(frame[i + 1], sc.b_position, sc.b_volts_per_div, sc.counts_per_div), dp);
         out += "\r\n";
     }
     return out;
@@ -101,9 +98,9 @@ bool TextRecord::append_frame(std::span<const uint16_t> frame, const TextScaling
     // Frames are at most a data file's size; the buffer was reserved for that.
     const std::size_t n = std::min<std::size_t>(frame.size(), kDatMaxEntries);
     for (std::size_t i = 0; i + 1 < n; i += 2) {
-        append_volts(buffer_, sample_volts(frame[i], sc.a_position, sc.a_volts_per_div, sc.counts_per_div), dp);
+        append_volts(buffer_, calibration::raw_to_volts(frame[i], sc.a_position, sc.a_volts_per_div, sc.counts_per_div), dp);
         buffer_ += '\t';
-        append_volts(buffer_, sample_volts(frame[i + 1], sc.b_position, sc.b_volts_per_div, sc.counts_per_div), dp);
+        append_volts(buffer_, calibration::raw_to_volts(frame[i + 1], sc.b_position, sc.b_volts_per_div, sc.counts_per_div), dp);
         buffer_ += "\r\n";
     }
     return write(buffer_);
@@ -120,9 +117,9 @@ bool TextRecord::append_low_speed_line(int number, std::string_view date, std::s
     buffer_ += '\t';
     buffer_ += time;
     buffer_ += '\t';
-    append_volts(buffer_, sample_volts(raw_a, sc.a_position, sc.a_volts_per_div, sc.counts_per_div), dp);
+    append_volts(buffer_, calibration::raw_to_volts(raw_a, sc.a_position, sc.a_volts_per_div, sc.counts_per_div), dp);
     buffer_ += '\t';
-    append_volts(buffer_, sample_volts(raw_b, sc.b_position, sc.b_volts_per_div, sc.counts_per_div), dp);
+    append_volts(buffer_, calibration::raw_to_volts(raw_b, sc.b_position, sc.b_volts_per_div, sc.counts_per_div), dp);
     return write(buffer_);
 }
 

@@ -26,7 +26,6 @@ struct TextScaling {
 };
 TextScaling text_scaling(const Torv& settings, double counts_per_div);
 
-double sample_volts(int raw, int position, double volts_per_div, double counts_per_div);
 // "1.250", "-0.040": fixed, three decimals, `decimal_point` in place of '.'. A value that
 // rounds to zero has no sign.
 void append_volts(std::string& out, double volts, char decimal_point);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/files/mode_file.h"
 #include "core/files/settings_check.h"
+#include "core/calibration/calibration_data.h"
 #include "core/files/text_export.h"
 #include "core/scope/tables.h"
 
@@ -161,9 +162,9 @@ TEST(TextExport, VoltagesAndIntervals) {
                               Interval{200, "20"}})
         EXPECT_EQ(interval_seconds_text(c.slider), c.text);
     // (127 - raw - position) x volts/div / counts per div
-    EXPECT_DOUBLE_EQ(sample_volts(127, 0, 1.0, 25.0), 0.0);
-    EXPECT_DOUBLE_EQ(sample_volts(128, 0, 1.0, 25.0), -0.04);
-    EXPECT_DOUBLE_EQ(sample_volts(100, 2, 0.5, 25.0), 0.5);
+    EXPECT_DOUBLE_EQ(calibration::raw_to_volts(127, 0, 1.0, 25.0), 0.0);
+    EXPECT_DOUBLE_EQ(calibration::raw_to_volts(128, 0, 1.0, 25.0), -0.04);
+    EXPECT_DOUBLE_EQ(calibration::raw_to_volts(100, 2, 0.5, 25.0), 0.5);
 }
 
 TEST(TextExport, SnapshotHasHeadingsAndOneLinePerPair) {
