@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// "render FILE.dat OUT.png [--size WxH] [--model M]": draws a data file's frame with the
+// "render FILE.dat OUT.png|OUT.jpg [--size WxH] [--model M]": draws a data file's frame with the
 // program's trace renderer, as the window shows a loaded file in Hold: the file's trailer gives
 // the frame and current settings, the program folder's preferences the colours, grid and cursors.
+// OUT.jpg (or .jpeg) is written with the JPEG encoder of "Save As JPG", anything else as PNG.
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -13,17 +15,16 @@
 #include <QString>
 
 #include "cli/command.h"
-#include "core/files/dat_file.h"
-#include "core/scope/scope_context.h"
-#include "core/scope/setup_files.h"
+#include "cli/opened_dat_file.h"
 #include "core/scope/tables.h"
+#include "render/jpeg_picture.h"
 #include "render/time_job_from_settings.h"
 #include "render/time_render.h"
 
 namespace orv::cli {
 namespace {
 
-constexpr const char* kUsage = "usage: orv5800-cli [--home DIR] render FILE.dat OUT.png [--size WxH] [--model M]\n";
+constexpr const char* kUsage = "usage: orv5800-cli [--home DIR] render FILE.dat OUT.png|OUT.jpg [--size WxH] [--model M]\n";
 // Ten divisions of 100 pixels across and of 50 down, plus the one-pixel margins.
 constexpr int kDefaultWidth = 1001;
 constexpr int kDefaultHeight = 501;
@@ -39,6 +40,15 @@ bool parse_size(std::string_view v, int& w, int& h) {
     if (x == std::string_view::npos) return false;
     return parse_int(v.substr(0, x), w) && parse_int(v.substr(x + 1), h) && w >= 2 && h >= 2 && w <= kMaxSide &&
            h <= kMaxSide;
+}
+
+// ".jpg" / ".jpeg" in any case: the program's JPEG encoder; anything else stays PNG.
+bool is_jpeg_name(const std::string& path) {
+    const auto dot = path.find_last_of('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == "jpg" || ext == "jpeg";
 }
 
 int usage_error(const char* what) {
@@ -83,55 +93,23 @@ int render(const GlobalOptions& options, Args args) {
         return kExitUsage;
     }
 
-    ScopeContext ctx;
-    ctx.program_folder = options.program_folder;
-    ctx.device_model = model;
-    apply_startup_defaults(ctx);
-    SetupLoadResult setup = read_language_file(ctx);
-    if (setup.ok()) setup = load_setup_files(ctx);
-    if (!setup.ok()) {
-        const auto message = setup.message();
-        std::fprintf(stderr, "%.*s\n%s\n", static_cast<int>(message.size()), message.data(), setup.file.c_str());
-        return kExitFailure;
-    }
-    apply_user_prefs(ctx);
-
-    std::vector<uint16_t> buffer(files::kDatLoadBufferEntries, 256);
-    const files::DatLoad load =
-        files::read_dat_file(in_path, std::span<uint16_t, files::kDatLoadBufferEntries>(buffer.data(), buffer.size()));
-    if (load.status == files::DatStatus::Rejected) {
-        std::fprintf(stderr,
-                     "orv5800-cli render: %s: not an oscilloscope data file "
-                     "(under 50 bytes, over 32000 entries or a bad trailer)\n",
-                     in_path.c_str());
-        return kExitFailure;
-    }
-    if (load.status != files::DatStatus::Ok) {
-        std::fprintf(stderr, "Can't perform file operations: Open, Read or Close.\n%s\n", in_path.c_str());
-        return kExitFailure;
-    }
-    // As opening the file does: both records take the trailer, with the plain volts/div of the
-    // loaded indices (no probe factor); the window is in Hold.
+    const auto opened = open_dat_file(options, in_path, model, "render");
+    if (!opened) return kExitFailure;
+    ScopeContext& ctx = opened->ctx;
     Torv& current = ctx.current_settings;
-    current.time_base = load.settings.time_base;
-    current.a_volt_div = load.settings.a_volt_div;
-    current.b_volt_div = load.settings.b_volt_div;
-    current.a_position = load.settings.a_position;
-    current.b_position = load.settings.b_position;
-    current.run_mode = RunMode::Hold;
-    refresh_derived(current, 0, 0, model, ctx.counts_per_div);
     ctx.frame_settings = current;
+    const uint32_t entries = static_cast<uint32_t>(opened->samples.size());
     // The view centred on the record, the trigger at 50 % of it.
-    const int timebar_max = static_cast<int>(load.entries / 2);
+    const int timebar_max = static_cast<int>(entries / 2);
     const int timebar_pos = timebar_max / 2;
     current.trigger_x_percent = 50.0;
     current.view_offset = timebar_pos;
 
     render::TimeJob job = render::time_job_from_settings(current, ctx.frame_settings, ctx.user_prefs,
                                                          model, ctx.volts_scale);
-    job.samples = std::span<const uint16_t>(buffer.data(), load.entries);
-    job.record_length = static_cast<int32_t>(load.entries);
-    job.fill_position = static_cast<int32_t>(load.entries);
+    job.samples = opened->samples;
+    job.record_length = static_cast<int32_t>(entries);
+    job.fill_position = static_cast<int32_t>(entries);
     job.view_centre = timebar_max - timebar_pos;
     job.timebar_position = timebar_pos;
     job.show_a = job.show_b = job.show_markers = true;
@@ -144,7 +122,9 @@ int render(const GlobalOptions& options, Args args) {
     QImage image(width, height, QImage::Format_RGB32);
     render::TimeRenderState state;
     render::render_time(job, image, state);
-    if (!image.save(QString::fromStdString(out_path), "PNG")) {
+    const bool saved = is_jpeg_name(out_path) ? render::write_jpeg_file(out_path, image)
+                                              : image.save(QString::fromStdString(out_path), "PNG");
+    if (!saved) {
         std::fprintf(stderr, "orv5800-cli render: cannot write %s\n", out_path.c_str());
         return kExitFailure;
     }
@@ -153,7 +133,7 @@ int render(const GlobalOptions& options, Args args) {
 
 } // namespace
 
-ORV_CLI_COMMAND("render", "FILE.dat OUT.png [--size WxH] [--model M]",
+ORV_CLI_COMMAND("render", "FILE.dat OUT.png|OUT.jpg [--size WxH] [--model M]",
                 "draw a data file's frame as the window shows it in Hold", render);
 
 } // namespace orv::cli

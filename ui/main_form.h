@@ -138,6 +138,7 @@ public:
     void RecordAsTxtFile1Click();
     void LowSpeedRealTimeRecordSetting1Click();
     void OutputToExcel1Click();
+    void SaveasJPG1Click();
     void copy1Click();
     void PageSetup1Click();
     void Print1Click();
@@ -291,6 +292,8 @@ private:
     void append_text_frame(const orv::Sample* frame, uint32_t length);
     void low_speed_tick(const orv::Torv& s, const orv::Sample* packet, uint32_t entries);
     void text_write_failed();
+    // "Save As JPG", "Copy", "Print Setup", "Print Main Window" in the view's pop-up menu
+    void add_picture_items();
     void queue_recorder_message(const QString& text, const char* caption, bool& queued);
 
     // acquisition

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/files/dat_file.h"
+#include "djpeg_decode.h"
 #include "core/scope/scope_context.h"
 #include "core/scope/setup_files.h"
 
@@ -121,6 +122,35 @@ TEST_F(CliRender, DefaultSizeAndModel) {
     EXPECT_EQ(picture().size(), QSize(1001, 501));
     ASSERT_EQ(run(in() + " " + out() + " --model 0 --size 300x200"), 0);
     EXPECT_EQ(picture().size(), QSize(300, 200));
+}
+
+// OUT.jpg goes through the program's JPEG encoder: the same picture as the PNG, within JPEG
+// tolerance, read back by an independent decoder.
+TEST_F(CliRender, JpegByTheExtension) {
+    if (!orv::test::djpeg_available()) GTEST_FAIL() << "djpeg missing: run scripts/install-deps.sh";
+    ASSERT_EQ(run(in() + " " + out() + " --size 201x101"), 0);
+    const QImage png = picture();
+    const fs::path jpg = tmp_ / "out.JPG";
+    ASSERT_EQ(run(in() + " '" + jpg.string() + "' --size 201x101"), 0);
+    std::ifstream head(jpg, std::ios::binary);
+    char soi[2] = {};
+    head.read(soi, 2);
+    EXPECT_EQ(static_cast<unsigned char>(soi[0]), 0xFF);
+    EXPECT_EQ(static_cast<unsigned char>(soi[1]), 0xD8);
+    const orv::test::DecodedRgb d = orv::test::djpeg_decode(jpg);
+    ASSERT_EQ(d.width, 201);
+    ASSERT_EQ(d.height, 101);
+    const auto [mean, worst] = orv::test::jpeg_error(d, [&](int x, int y, int c) {
+        const QRgb p = png.pixel(x, y);
+        return c == 0 ? qRed(p) : c == 1 ? qGreen(p) : qBlue(p);
+    });
+    EXPECT_LT(mean, 12.0); // one-pixel coloured lines on black: chroma at half resolution smears them
+    (void)worst;
+    // B's row (blue) stays blue: no channel swapped.
+    int red = 0, blue = 0;
+    for (int x = 0; x < d.width; ++x) red += d.at(x, 60)[0], blue += d.at(x, 60)[2];
+    EXPECT_GT(blue, 3 * red);
+    EXPECT_GT(blue, 60 * d.width);
 }
 
 TEST_F(CliRender, RejectsBadArgumentsAndFiles) {

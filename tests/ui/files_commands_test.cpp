@@ -4,18 +4,29 @@
 #include "front_panel_fixture.h"
 
 #include "core/files/mode_file.h"
+#include "djpeg_decode.h"
 #include "core/scope/register_command.h"
 #include "ui/files/files_links.h"
 #include "ui/files/interval_form.h"
+#include "ui/print_support.h"
 #include "ui/recorder/recorder_forms.h"
+#include "ui/recorder/recorder_links.h"
+#include "ui/trace_view.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QPrinter>
+#include <QProcess>
 #include <QSlider>
+#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/wait.h>
 
 namespace {
 
@@ -48,6 +59,14 @@ protected:
     void hold() {
         form().sp_control0Click(static_cast<int>(orv::RunMode::Hold));
         QTest::qWait(100);
+    }
+
+    QAction* view_item(const char* name) { return form().trace_image()->findChild<QAction*>(QString::fromLatin1(name)); }
+    // Waits for a rendered trace picture and stops the acquisition, so it stays the same.
+    QImage held_picture() {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !form().last_trace_image().isNull(); }, 5000));
+        hold();
+        return form().last_trace_image();
     }
 
     QString chosen;
@@ -247,6 +266,192 @@ TEST_F(FilesWindow, BatchDeleteStopsAtTheFirstMissingSegment) {
     for (const char* gone : {"set.orv", "set.orv0", "set.orv1"}) EXPECT_FALSE(fs::exists(dir / gone)) << gone;
     EXPECT_TRUE(fs::exists(dir / "set.orv3"));
     EXPECT_TRUE(fs::exists(dir / "other.dat"));
+}
+
+// The view's pop-up menu below its own items, each doing what its command does: the JPEG
+// decodes (with an independent decoder) to the picture on screen, "Copy" works without an
+// instrument too, "Print Main Window" stretches the picture to 1/8 page margins.
+TEST_F(FilesWindow, TracePictureCommandsFromTheViewMenu) {
+    QStringList texts;
+    for (QAction* a : form().trace_image()->actions())
+        if (!a->isSeparator()) texts << a->text();
+    EXPECT_EQ(texts, (QStringList{"Set Trigger Location (Time-Axis)", "Setup Main Window", "Save As JPG", "Copy",
+                                  "Print Setup", "Print Main Window"}));
+    const QImage picture = held_picture();
+    ASSERT_FALSE(picture.isNull());
+
+    chosen = file("view.jpg");
+    view_item("SaveasJPG1")->trigger();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].title, QStringLiteral("Save Current View As JPG File"));
+    EXPECT_EQ(requests[0].filter, QStringLiteral("*.jpg|*.jpg"));
+    EXPECT_EQ(requests[0].default_suffix, QStringLiteral("jpg"));
+    EXPECT_TRUE(requests[0].folder.endsWith(QStringLiteral("user_jpg")));
+    EXPECT_TRUE(fs::is_directory(requests[0].folder.toStdString()));
+    if (!orv::test::djpeg_available()) GTEST_FAIL() << "djpeg missing: run scripts/install-deps.sh";
+    const orv::test::DecodedRgb d = orv::test::djpeg_decode(chosen.toStdString());
+    ASSERT_EQ(d.width, picture.width());
+    ASSERT_EQ(d.height, picture.height());
+    const auto [mean, worst] = orv::test::jpeg_error(d, [&](int x, int y, int c) {
+        const QRgb p = picture.pixel(x, y);
+        return c == 0 ? qRed(p) : c == 1 ? qGreen(p) : qBlue(p);
+    });
+    EXPECT_LT(mean, 8.0);
+    (void)worst;
+
+    chosen = file("no/such/folder/view.jpg");
+    view_item("SaveasJPG1")->trigger();
+    ASSERT_EQ(orv::test::captured_messages().size(), 1u);
+    EXPECT_EQ(orv::test::captured_messages()[0].text, "Can't perform jpg file Save operation.");
+    EXPECT_EQ(orv::test::captured_messages()[0].caption, "File Save Error");
+    orv::test::captured_messages().clear();
+
+    ctx_.current_settings.run_mode = orv::RunMode::NoDevice;
+    requests.clear();
+    QGuiApplication::clipboard()->clear();
+    view_item("copy1")->trigger();
+    view_item("SaveasJPG1")->trigger(); // nothing without an instrument
+    EXPECT_TRUE(requests.empty());
+    EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+              form().last_trace_image().convertToFormat(QImage::Format_RGB32));
+    ctx_.current_settings.run_mode = orv::RunMode::Hold;
+
+    if (QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-v")}) < 0)
+        GTEST_FAIL() << "pdftoppm missing: run scripts/install-deps.sh";
+    QTemporaryDir dir;
+    QPrinter& printer = orv::ui::application_printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("main.pdf")));
+    printer.setFullPage(true); // fractions of the printable area are fractions of the sheet
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    view_item("PrintMainWindow1")->trigger();
+    printer.setOutputFileName(QString());
+    printer.setFullPage(false);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("pdftoppm"),
+                                {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"),
+                                 QStringLiteral("-singlefile"), dir.filePath(QStringLiteral("main.pdf")),
+                                 dir.filePath(QStringLiteral("main"))}),
+              0);
+    const QImage page(dir.filePath(QStringLiteral("main.png")));
+    ASSERT_FALSE(page.isNull());
+    // The picture's extent: everything that is not the white sheet.
+    int x0 = page.width(), y0 = page.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 200) {
+                x0 = std::min(x0, x), y0 = std::min(y0, y);
+                x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+    ASSERT_GE(x1, 0) << "nothing printed";
+    const double w = page.width(), h = page.height(), tol = 0.012;
+    EXPECT_NEAR(x0 / w, 1 / 8.0, tol);
+    EXPECT_NEAR(y0 / h, 1 / 8.0, tol);
+    EXPECT_NEAR((x1 + 1) / w, 7 / 8.0, tol);
+    EXPECT_NEAR((y1 + 1) / h, 7 / 8.0, tol) << "portrait: stretched to 3/4 of the height, aspect not kept";
+}
+
+// The high-speed record: the chosen rate's time base, streaming, and while recording every
+// sample pair of every committed frame (whole stream frames of 2500 pairs), headings again on
+// resume; no frame reaches the display threads meanwhile.
+TEST_F(FilesWindow, HighSpeedRecordWritesWholeFramesAcrossPauseAndResume) {
+    auto* daq = qobject_cast<orv::ui::Trecord_txt_form*>(extra_[2].get());
+    chosen = file("fast.txt");
+    lib_.writes.clear();
+    form().HighSpeed1Click();
+    EXPECT_EQ(requests.back().title, QStringLiteral("RealTime Record As Txt File"));
+    EXPECT_TRUE(requests.back().folder.endsWith(QStringLiteral("user_excel")));
+    ASSERT_TRUE(daq->isVisible());
+    EXPECT_EQ(daq->windowTitle(), QStringLiteral("RealTime Record As TXT File"));
+    EXPECT_EQ(ctx_.current_settings.time_base, 10);
+    EXPECT_EQ(ctx_.current_settings.run_mode, orv::RunMode::Auto);
+    EXPECT_EQ(lib_.last(orv::reg::kRun), 5) << "the streaming run command";
+    QTest::qWait(300);
+    const uint64_t shown = form().frames_shown();
+    const auto size = [&] { return fs::file_size(chosen.toStdString()); };
+    const uint64_t heading = size();
+    daq->recorderbarClick(orv::ui::MediaBar::Record);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return size() > heading + 3 * 2500 * 12; }, 15000));
+    daq->recorderbarClick(orv::ui::MediaBar::Pause);
+    const uint64_t paused = size();
+    QTest::qWait(300);
+    EXPECT_EQ(size(), paused) << "nothing is written while paused";
+    daq->recorderbarClick(orv::ui::MediaBar::Record);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return size() > paused + 2 * 2500 * 12; }, 15000));
+    EXPECT_EQ(form().frames_shown(), shown) << "frames went to the display threads while recording";
+    daq->recorderbarClick(orv::ui::MediaBar::Stop);
+    EXPECT_FALSE(daq->isVisible());
+    EXPECT_FALSE(form().files()->text.open());
+
+    QFile f(chosen);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    ASSERT_TRUE(text.startsWith("Data From\tRTM5800\r\nStart Date\t"));
+    const QByteArray rate = "\r\nSampling Rate\t" + form().recorder()->daq_setting->rate_text().toUtf8() + "\r\nA\tB\r\n";
+    EXPECT_EQ(text.count(rate), 2);
+    const int first = text.indexOf(rate) + rate.size();
+    const int second = text.indexOf(rate, first);
+    for (const QByteArray& block : {text.mid(first, second - first), text.mid(second + rate.size())}) {
+        const int lines = block.count("\r\n");
+        EXPECT_GE(lines, 2 * 2500);
+        EXPECT_EQ(lines % 2500, 0) << "a frame was written in part";
+        EXPECT_TRUE(block.endsWith("\r\n"));
+        for (const QByteArray& line : block.split('\n').mid(0, 50)) {
+            const QList<QByteArray> cells = line.trimmed().split('\t');
+            ASSERT_EQ(cells.size(), 2) << line.constData();
+            for (const QByteArray& v : cells) EXPECT_EQ(v.size() - v.indexOf('.'), 4) << "three decimals: " << v.constData();
+        }
+    }
+}
+
+// The window's "Save As Txt" after opening a data file and the CLI's export-txt of that file
+// write the same text (bar the date and time); under a decimal-comma locale the CLI writes the
+// same numbers with commas.
+TEST_F(FilesWindow, SaveAsTxtOfAnOpenedFileMatchesTheCli) {
+    const char* dir = std::getenv("ORV_PROGRAM_DIR");
+    const fs::path cli = dir ? fs::path(dir) / "orv5800-cli" : fs::path();
+    if (cli.empty() || !fs::exists(cli)) GTEST_SKIP() << "orv5800-cli not built";
+    held_picture();
+    chosen = file("frame.dat");
+    form().Save3Click();
+    form().Open3Click();
+    chosen = file("window.txt");
+    form().SaveAsTxtFile1Click();
+    const auto export_txt = [&](const char* locale, const char* out) {
+        const std::string cmd = std::string("LC_ALL=") + locale + " '" + cli.string() + "' --home '" +
+                                folder_.path().string() + "' export-txt '" + file("frame.dat").toStdString() + "' '" +
+                                file(out).toStdString() + "'";
+        const int status = std::system(cmd.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    const auto body = [&](const char* name) {
+        QFile f(file(name));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        QList<QByteArray> lines = f.readAll().split('\n');
+        if (lines.size() > 3) lines.remove(1, 2); // the date and time of the run
+        return lines;
+    };
+    ASSERT_EQ(export_txt(QLocale::system().decimalPoint() == QStringLiteral(",") ? "de_DE.UTF-8" : "C.UTF-8", "cli.txt"), 0);
+    const QList<QByteArray> window = body("window.txt");
+    EXPECT_EQ(window.size(), static_cast<int>(form().scope().frame_length() / 2) + 4); // 3 heading lines, the tail
+    EXPECT_EQ(body("cli.txt"), window);
+
+    ASSERT_EQ(export_txt("de_DE.UTF-8", "cli_de.txt"), 0);
+    QList<QByteArray> comma = window;
+    for (QByteArray& line : comma) line.replace('.', ',');
+    EXPECT_EQ(body("cli_de.txt"), comma);
+}
+
+// "Output To Excel": the file gone after the spreadsheet started is the plain "File Error!".
+TEST_F(FilesWindow, SpreadsheetFileMissingAfterTheStart) {
+    hold();
+    form().files()->start_spreadsheet = [](const QStringList& arguments) {
+        return QFile::remove(arguments.last());
+    };
+    form().OutputToExcel1Click();
+    ASSERT_EQ(orv::test::captured_messages().size(), 1u);
+    EXPECT_EQ(orv::test::captured_messages()[0].text, "File Error!");
+    EXPECT_EQ(orv::test::captured_messages()[0].caption, "RTM5800");
 }
 
 } // namespace

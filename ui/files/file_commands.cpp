@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The main window's file commands: data and mode files, the text snapshot and the real-time
 // text records (in the recorder's "DAQ" window), the spreadsheet hand-off, the trace picture
-// (copy, print) and batch delete. Everything runs on the main thread; the real-time records are
-// written from the engine's tick through the hooks, and a failure there is queued, never modal.
+// (JPEG, copy, print; also in the view's pop-up menu) and batch delete. Everything runs on the
+// main thread; the real-time records are written from the engine's tick through the hooks, and
+// a failure there is queued, never modal.
 #include "ui/main_form.h"
 
 #include "core/files/dat_file.h"
@@ -18,6 +19,8 @@
 #include "ui/files/files_links.h"
 #include "ui/files/interval_form.h"
 #include "render/colour.h"
+#include "render/jpeg_picture.h"
+#include "render/regional_text.h"
 #include "ui/front_panel.h"
 #include "ui/message_forms.h"
 #include "ui/print_support.h"
@@ -48,6 +51,10 @@
 
 namespace orv::ui {
 namespace {
+
+using orv::render::regional_date;
+using orv::render::regional_time;
+using orv::render::system_decimal_point;
 
 constexpr const char* kFileOpsOpen = QT_TRANSLATE_NOOP("orv::ui::TMainForm", "Can't perform file operations: Open, Read or Close.");
 constexpr const char* kFileOpsCreate = QT_TRANSLATE_NOOP("orv::ui::TMainForm", "Can't perform file operations: Create, Write or Close.");
@@ -94,25 +101,6 @@ QString dialog_filter(const QString& filter) {
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) out << QStringLiteral("%1 (%2)").arg(parts[i], parts[i + 1]);
     return out.join(QStringLiteral(";;"));
-}
-
-char system_decimal_point() {
-    const QString p = QLocale::system().decimalPoint();
-    return p.size() == 1 && p[0].unicode() < 128 ? static_cast<char>(p[0].unicode()) : '.';
-}
-
-QString regional_date(const QDateTime& t) { return QLocale::system().toString(t.date(), QLocale::ShortFormat); }
-
-QString regional_time(const QDateTime& t) {
-    // The short time format of most locales has no seconds: every low-speed line of a minute
-    // would carry the same time.
-    QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1Char('s'))) {
-        const int m = format.lastIndexOf(QStringLiteral("mm"));
-        if (m >= 0) format.insert(m + 2, QStringLiteral(":ss"));
-        else format = QStringLiteral("HH:mm:ss");
-    }
-    return QLocale::system().toString(t.time(), format);
 }
 
 int spreadsheet_language_id(char decimal_point, const QString& locale_name) {
@@ -181,6 +169,7 @@ void TMainForm::attach_files(const std::function<QWidget*(const QString&)>& wind
         }
     }
     if (f.interval_form) on(action("LowSpeedRealTimeRecordSetting1"), &TMainForm::LowSpeedRealTimeRecordSetting1Click);
+    add_picture_items();
 
     // The text frame is written before the recorder appends the same frame.
     hooks_.on_record_frame = [this, recorder = hooks_.on_record_frame](const orv::Sample* frame, uint32_t length) {
@@ -479,6 +468,36 @@ void TMainForm::OutputToExcel1Click() {
 }
 
 // ------------------------------------------------------------------ picture, print, delete
+
+void TMainForm::add_picture_items() {
+    // Below the view pop-up's own items.
+    const auto add = [this](const char* name, const QString& text, void (TMainForm::*handler)()) {
+        auto* a = new QAction(text, TimeSerieimage);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, handler);
+        TimeSerieimage->addAction(a);
+    };
+    const auto separator = [this] {
+        auto* a = new QAction(TimeSerieimage);
+        a->setSeparator(true);
+        TimeSerieimage->addAction(a);
+    };
+    separator();
+    add("SaveasJPG1", tr("Save As JPG"), &TMainForm::SaveasJPG1Click);
+    add("copy1", tr("Copy"), &TMainForm::copy1Click);
+    separator();
+    add("PrintSetup1", tr("Print Setup"), &TMainForm::PageSetup1Click);
+    add("PrintMainWindow1", tr("Print Main Window"), &TMainForm::Print1Click);
+}
+
+void TMainForm::SaveasJPG1Click() {
+    if (ctx_.current_settings.run_mode == orv::RunMode::NoDevice) return;
+    const QString name = files_->choose_file({true, tr("Save Current View As JPG File"), QStringLiteral("*.jpg|*.jpg"),
+                                              QStringLiteral("jpg"), folder_of(ctx_, orv::UserFolder::Jpg)});
+    if (name.isEmpty()) return;
+    if (!orv::render::write_jpeg_file(name.toStdString(), last_trace_image()))
+        message(tr("Can't perform jpg file Save operation."), "File Save Error");
+}
 
 void TMainForm::copy1Click() { copy_picture_or_complain(last_trace_image()); }
 

@@ -13,7 +13,6 @@
 
 #include "core/files/text_export.h"
 
-class QDateTime;
 class QLabel;
 class QSlider;
 
@@ -56,11 +55,6 @@ void batch_delete(const std::string& name);
 
 // The program's "*.txt|*.txt" filters in the toolkit's own form ("*.txt (*.txt);;...").
 QString dialog_filter(const QString& filter);
-// The decimal separator of the user's regional settings (never the interface language).
-char system_decimal_point();
-// Date in the regional short format; time in the regional format with seconds.
-QString regional_date(const QDateTime& t);
-QString regional_time(const QDateTime& t);
 // The language code LibreOffice's text filter takes for the locale that wrote the numbers.
 int spreadsheet_language_id(char decimal_point, const QString& locale_name);
 

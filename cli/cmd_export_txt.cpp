@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+// "export-txt FILE.dat OUT.txt [--model M]": the "Save As Txt" snapshot of a data file's frame,
+// as the window writes it after opening the file: voltages scaled with the file's settings,
+// three decimals with the system locale's decimal separator, the regional date and time.
+#include <charconv>
+#include <cstdio>
+#include <string>
+
+#include <QDateTime>
+
+#include "cli/command.h"
+#include "cli/opened_dat_file.h"
+#include "core/files/text_export.h"
+#include "core/scope/tables.h"
+#include "render/regional_text.h"
+
+namespace orv::cli {
+namespace {
+
+constexpr const char* kUsage = "usage: orv5800-cli [--home DIR] export-txt FILE.dat OUT.txt [--model M]\n";
+
+int export_txt(const GlobalOptions& options, Args args) {
+    std::string in_path, out_path;
+    int model = kDefaultDeviceModel;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view a = args[i];
+        if (a == "--model") {
+            const std::string_view v = i + 1 < args.size() ? args[++i] : std::string_view{};
+            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), model);
+            if (v.empty() || ec != std::errc{} || end != v.data() + v.size() || model < 0 || model >= kModels) {
+                std::fprintf(stderr, "orv5800-cli export-txt: --model needs a model code 0..5\n%s", kUsage);
+                return kExitUsage;
+            }
+        } else if (!a.starts_with("-") && in_path.empty()) {
+            in_path = std::string(a);
+        } else if (!a.starts_with("-") && out_path.empty()) {
+            out_path = std::string(a);
+        } else {
+            std::fprintf(stderr, "orv5800-cli export-txt: unexpected argument %.*s\n%s", static_cast<int>(a.size()),
+                         a.data(), kUsage);
+            return kExitUsage;
+        }
+    }
+    if (in_path.empty() || out_path.empty()) {
+        std::fputs(kUsage, stderr);
+        return kExitUsage;
+    }
+
+    const auto opened = open_dat_file(options, in_path, model, "export-txt");
+    if (!opened) return kExitFailure;
+    const ScopeContext& ctx = opened->ctx;
+    const QDateTime now = QDateTime::currentDateTime();
+    const std::string text = files::snapshot_text(
+        opened->samples, files::text_scaling(ctx.current_settings, ctx.counts_per_div), render::system_decimal_point(),
+        render::regional_date(now).toStdString(), render::regional_time(now).toStdString(), files::ColumnHeading::AB);
+    if (!files::write_text_file(out_path, text)) {
+        std::fprintf(stderr, "Can't perform file Save operation.\n%s\n", out_path.c_str());
+        return kExitFailure;
+    }
+    return kExitOk;
+}
+
+} // namespace
+
+ORV_CLI_COMMAND("export-txt", "FILE.dat OUT.txt [--model M]",
+                "write a data file's frame as the \"Save As Txt\" text, in the system locale", export_txt);
+
+} // namespace orv::cli

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+#include "cli/opened_dat_file.h"
+
+#include <cstdio>
+
+#include "core/files/dat_file.h"
+#include "core/scope/setup_files.h"
+
+namespace orv::cli {
+
+std::unique_ptr<OpenedDatFile> open_dat_file(const GlobalOptions& options, const std::string& path, int model,
+                                             const char* command) {
+    auto opened = std::make_unique<OpenedDatFile>();
+    ScopeContext& ctx = opened->ctx;
+    ctx.program_folder = options.program_folder;
+    ctx.device_model = model;
+    apply_startup_defaults(ctx);
+    SetupLoadResult setup = read_language_file(ctx);
+    if (setup.ok()) setup = load_setup_files(ctx);
+    if (!setup.ok()) {
+        const auto message = setup.message();
+        std::fprintf(stderr, "%.*s\n%s\n", static_cast<int>(message.size()), message.data(), setup.file.c_str());
+        return nullptr;
+    }
+    apply_user_prefs(ctx);
+
+    opened->buffer.assign(files::kDatLoadBufferEntries, 256);
+    const files::DatLoad load = files::read_dat_file(
+        path, std::span<uint16_t, files::kDatLoadBufferEntries>(opened->buffer.data(), opened->buffer.size()));
+    if (load.status == files::DatStatus::Rejected) {
+        std::fprintf(stderr,
+                     "orv5800-cli %s: %s: not an oscilloscope data file "
+                     "(under 50 bytes, over 32000 entries or a bad trailer)\n",
+                     command, path.c_str());
+        return nullptr;
+    }
+    if (load.status != files::DatStatus::Ok) {
+        std::fprintf(stderr, "Can't perform file operations: Open, Read or Close.\n%s\n", path.c_str());
+        return nullptr;
+    }
+    opened->samples = std::span<const uint16_t>(opened->buffer.data(), load.entries);
+    // Both records take the trailer; the window is in Hold.
+    for (Torv* s : {&ctx.current_settings, &ctx.frame_settings}) {
+        s->time_base = load.settings.time_base;
+        s->a_volt_div = load.settings.a_volt_div;
+        s->b_volt_div = load.settings.b_volt_div;
+        s->a_position = load.settings.a_position;
+        s->b_position = load.settings.b_position;
+        s->run_mode = RunMode::Hold;
+        refresh_derived(ctx, *s);
+    }
+    return opened;
+}
+
+} // namespace orv::cli
