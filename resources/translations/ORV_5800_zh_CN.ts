@@ -1026,6 +1026,30 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
         <source>Batch Delete oscilloscope File</source>
         <translation>批量删除示波器文件</translation>
     </message>
+    <message>
+        <source>Save As JPG</source>
+        <translation>另存为 JPG</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Print Setup</source>
+        <translation>打印设置</translation>
+    </message>
+    <message>
+        <source>Print Main Window</source>
+        <translation>打印主窗口</translation>
+    </message>
+    <message>
+        <source>Save Current View As JPG File</source>
+        <translation>将当前视图保存为 JPG 文件</translation>
+    </message>
+    <message>
+        <source>Can&apos;t perform jpg file Save operation.</source>
+        <translation>无法执行 jpg 文件保存操作。</translation>
+    </message>
 </context>
 <context>
     <name>orv::ui::TMainview_Setup_Panel</name>
