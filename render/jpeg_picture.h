@@ -12,15 +12,19 @@
 
 namespace orv::render {
 
+// The rows of `rgbx`, which must be in QImage::Format_RGBX8888 and outlive the result.
+inline files::PixelRows rgbx_rows(const QImage& rgbx) {
+    return {rgbx.width(), rgbx.height(), rgbx.bytesPerLine(), files::PixelLayout::RGBX, rgbx.constBits()};
+}
+
 inline std::vector<uint8_t> encode_jpeg(const QImage& image) {
     const QImage rgbx = image.convertToFormat(QImage::Format_RGBX8888);
-    return files::encode_jpeg({rgbx.width(), rgbx.height(), rgbx.bytesPerLine(), files::PixelLayout::RGBX, rgbx.constBits()});
+    return files::encode_jpeg(rgbx_rows(rgbx));
 }
 
 inline bool write_jpeg_file(const std::string& path, const QImage& image) {
     const QImage rgbx = image.convertToFormat(QImage::Format_RGBX8888);
-    return files::write_jpeg_file(path,
-                                  {rgbx.width(), rgbx.height(), rgbx.bytesPerLine(), files::PixelLayout::RGBX, rgbx.constBits()});
+    return files::write_jpeg_file(path, rgbx_rows(rgbx));
 }
 
 } // namespace orv::render

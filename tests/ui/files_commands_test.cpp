@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The file commands in a real main window against the simulated instrument: data and mode files
-// through the shared dialog, the text snapshot, the spreadsheet hand-off and batch delete.
+// through the shared dialog, the text snapshot (also against the CLI's export-txt), the real-time
+// text records, the spreadsheet hand-off, the trace picture (JPEG, clipboard, print) and batch
+// delete.
 #include "front_panel_fixture.h"
 
 #include "core/files/mode_file.h"
