@@ -300,6 +300,18 @@ TEST_F(FilesWindow, TracePictureCommandsFromTheViewMenu) {
     });
     EXPECT_LT(mean, 8.0);
     (void)worst;
+    // Red and blue in their places: where the picture is yellow or cyan, the decoded pixel leans
+    // the same way (swapped, the traces would trade colours).
+    int coloured = 0, same = 0;
+    for (int y = 0; y < d.height; ++y)
+        for (int x = 0; x < d.width; ++x) {
+            const QRgb p = picture.pixel(x, y);
+            if (std::abs(qRed(p) - qBlue(p)) < 200) continue;
+            ++coloured;
+            same += (qRed(p) > qBlue(p)) == (d.at(x, y)[0] > d.at(x, y)[2]);
+        }
+    ASSERT_GT(coloured, 100);
+    EXPECT_GT(same, coloured * 3 / 4);
 
     chosen = file("no/such/folder/view.jpg");
     view_item("SaveasJPG1")->trigger();
