@@ -22,7 +22,6 @@ constexpr std::size_t kMaxFileNameChars = 100;
 // How long HOLD lets the frames of a running Auto drain before SINGLE is pressed: the three
 // ticks the front panel's own trace clearing waits, and one more.
 constexpr auto kSingleDrain = std::chrono::milliseconds(160);
-constexpr std::array<int, 9> kOfferedVoltDivs{6, 5, 4, 3, 2, 1, 0, 9, 8}; // never index 7
 constexpr std::array<std::string_view, kMeasureTexts / 2> kMeasureItems{"VAVerage", "VRMS", "VMAX", "VMIN", "VPP",
                                                                          "FREQuency"};
 
@@ -342,7 +341,7 @@ bool CommandLayer::channel(Call& call) {
         if (!v) return client.report(ScpiError::SyntaxError), true;
         // The nearest range at or above the request; a hair of tolerance so "0.1" finds 100 mV.
         int best = -1;
-        for (int index : kOfferedVoltDivs) {
+        for (int index : kVoltDivChoices) {
             const double range = volts_per_div(index) * factor;
             if (range >= *v * (1.0 - 1e-9) && (best < 0 || range < volts_per_div(best) * factor)) best = index;
         }

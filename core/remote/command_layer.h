@@ -6,6 +6,7 @@
 // engine; one CommandLayer serves every client, each with its own ClientState.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -34,6 +35,10 @@ struct ClientState {
 
     void report(ScpiError error, std::string_view detail = {});
 };
+
+// The volts/div indices the front panel offers, from the largest range to the smallest (the
+// order of its lists); the unused index 7 is never among them.
+inline constexpr std::array<int, 9> kVoltDivChoices{6, 5, 4, 3, 2, 1, 0, 9, 8};
 
 // The time bases the time-base knob offers on a model (the slower models refuse the fastest).
 bool time_base_offered(int time_base, int device_model);

@@ -33,7 +33,9 @@ TEST(RemoteParser, HeadersMatchLongAndShortFormsWithSuffixes) {
     for (const Case& c : cases) {
         std::vector<int> suffixes;
         EXPECT_EQ(match_header(c.header, c.pattern, &suffixes), c.match) << c.header;
-        if (c.match && c.suffix) EXPECT_EQ(suffixes.at(0), c.suffix) << c.header;
+        if (c.match && c.suffix) {
+            EXPECT_EQ(suffixes.at(0), c.suffix) << c.header;
+        }
     }
 }
 

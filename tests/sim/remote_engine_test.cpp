@@ -121,6 +121,7 @@ protected:
 } // namespace
 
 TEST_F(RemoteEngine, EachCommandActsLikeItsControlAndReadsBack) {
+    // Hold sends nothing to the instrument; the rows run live and stop near the end.
     const Torv& s = ctx.current_settings;
     using Check = std::function<bool()>;
     using Expected = std::function<int()>; // the register value the command must write
@@ -134,7 +135,6 @@ TEST_F(RemoteEngine, EachCommandActsLikeItsControlAndReadsBack) {
     };
     const auto code_low = [&] { return time_base_code(s.time_base, ctx.device_model) & 0xFF; };
     const Row rows[] = {
-        {":STOP", [&] { return s.run_mode == RunMode::Hold; }, 15, [] { return 0; }, ":TRIG:STAT?", "STOP"},
         {":CHAN1:SCAL 1", [&] { return s.a_volt_div == 4 && s.a_volts_per_div == 1.0; }, 160,
          [&] { return scope->relay_byte_a(); }, ":CHAN1:SCAL?", "1.000000E+00"},
         {":CHAN2:COUP AC", [&] { return s.b_coupling == kCouplingAC; }, 160, [&] { return scope->relay_byte_a(); },
@@ -152,9 +152,10 @@ TEST_F(RemoteEngine, EachCommandActsLikeItsControlAndReadsBack) {
         {":CHAN1:PROB 10", [&] { return ctx.user_prefs.probe_a == 1 && s.a_volts_per_div == 10.0; }, -1, {},
          ":CHAN1:PROB?;:CHAN1:SCAL?", "10;1.000000E+01"},
         {":CHAN1:DISP OFF", [&] { return !scope->controls.show_a; }, -1, {}, ":CHAN1:DISP?", "0"},
-        {":RUN", [&] { return s.run_mode == RunMode::Auto; }, 15, [] { return 1; }, ":TRIG:SWE?", "AUTO"},
         {":TRIG:SWE NORM", [&] { return s.run_mode == RunMode::Normal; }, 15, [] { return 2; }, ":TRIG:SWE?",
          "NORM"},
+        {":STOP", [&] { return s.run_mode == RunMode::Hold; }, 15, [] { return 0; }, ":TRIG:STAT?", "STOP"},
+        {":RUN", [&] { return s.run_mode == RunMode::Normal; }, 15, [] { return 2; }, ":TRIG:SWE?", "NORM"},
         {"*RST", [&] { return s.run_mode == RunMode::Auto && s.a_volt_div == 6 && s.time_base == 7; }, 153,
          code_low, ":TIM:SCAL?;:CHAN1:SCAL?", "1.000000E-03;5.000000E+01"}, // the x10 probe stays
     };
@@ -175,8 +176,9 @@ TEST_F(RemoteEngine, EachCommandActsLikeItsControlAndReadsBack) {
             }, 2000ms);
             EXPECT_TRUE(seen) << row.line << ": register " << row.reg;
         }
-        if (row.reg >= 0 && row.reg != 15 && row.reg != 166)
+        if (row.reg >= 0 && row.reg != 15 && row.reg != 166) {
             EXPECT_GT(ui.knob_redraws + ui.label_refreshes, redraws) << row.line << ": the panel follows";
+        }
         EXPECT_EQ(run(row.query), row.answer) << row.line;
         EXPECT_EQ(run(":SYST:ERR?"), "0,\"No error\"") << row.line;
     }
