@@ -105,7 +105,7 @@ TEST_F(RemoteWindow, AScriptTurnsThePanelsControls) {
     EXPECT_EQ(query(":STOP;:TRIG:STAT?"), "STOP");
     EXPECT_EQ(form().highlighted_run_button(), 0);
     EXPECT_EQ(remote_->findChild<QListWidget*>(QStringLiteral("clients"))->count(), 1);
-    EXPECT_TRUE(remote_->findChild<QLabel*>(QStringLiteral("last_command"))->text().endsWith(
+    EXPECT_TRUE(remote_->findChild<QLabel*>(QStringLiteral("last_command"))->toolTip().endsWith(
         QStringLiteral(":STOP;:TRIG:STAT?")));
 }
 

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/remote/command_layer.h"
@@ -167,7 +168,10 @@ void TRemoteForm::refresh() {
     }
     if (layer_->last_command() != shown_last_ || last_->text().isEmpty()) {
         shown_last_ = layer_->last_command();
-        last_->setText(tr("Last command: %1").arg(QString::fromStdString(shown_last_)));
+        // A long line is cut to the window's width; the whole of it is the tool tip.
+        const QString text = tr("Last command: %1").arg(QString::fromStdString(shown_last_));
+        last_->setText(last_->fontMetrics().elidedText(text, Qt::ElideRight, std::max(last_->width(), 360)));
+        last_->setToolTip(text);
     }
 }
 
