@@ -128,25 +128,24 @@ void TcpServer::accept_clients() {
 bool TcpServer::serve(Client& c, short events, std::size_t& lines) {
     if (events & (POLLERR | POLLNVAL)) return false;
     ClientSession& s = c.session;
-    // A client that sent its lines and closed its side still gets them executed and answered.
-    bool ended = false;
     if (events & (POLLIN | POLLHUP)) {
+        // While whole lines wait, nothing more is read: they run first, a bounded number a poll.
         const std::size_t room = std::min(s.input_room(), read_buffer_.size());
         if (room > 0) {
             const ssize_t n = ::recv(c.fd, read_buffer_.data(), room, 0);
-            if (n == 0) ended = true;
+            if (n == 0) return false;
             if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
             if (n > 0) s.receive(std::string_view(read_buffer_.data(), static_cast<std::size_t>(n)));
         }
     }
-    lines = s.run_lines(layer_, ended ? ClientSession::kMaxLine : kLinesPerPoll);
+    lines = s.run_lines(layer_, kLinesPerPoll);
     while (!s.pending_output().empty()) {
         const std::string_view out = s.pending_output();
         const ssize_t n = ::send(c.fd, out.data(), out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0) return !ended && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+        if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
         s.consume_output(static_cast<std::size_t>(n));
     }
-    return !ended;
+    return true;
 }
 
 bool TcpServer::poll(int timeout_ms) {
