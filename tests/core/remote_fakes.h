@@ -48,6 +48,8 @@ private:
 // One command layer over a deviceless engine with the start-up settings.
 struct RemoteRig {
     RemoteRig() {
+        // A folder that can never be created: nothing a test sends writes a file.
+        ctx.program_folder = ProgramFolder("/dev/null/orv_remote_test");
         apply_startup_defaults(ctx);
         scope.start();
     }
