@@ -121,7 +121,6 @@ bool TRemoteForm::start(uint16_t port, bool network) {
         const QSignalBlocker c(enable_);
         enable_->setChecked(false);
     }
-    shown_clients_ = static_cast<std::size_t>(-1);
     refresh();
     return error.empty();
 }
@@ -130,7 +129,6 @@ void TRemoteForm::stop() {
     timer_->stop();
     server_->close();
     error_.clear();
-    shown_clients_ = static_cast<std::size_t>(-1);
     refresh();
 }
 
@@ -150,10 +148,15 @@ void TRemoteForm::poll() {
         return;
     }
     server_->poll(0);
-    refresh();
+    poll_texts();
 }
 
 void TRemoteForm::refresh() {
+    refresh_status();
+    poll_texts();
+}
+
+void TRemoteForm::refresh_status() {
     if (server_->listening()) {
         status_->setText(tr("Listening on %1 port %2")
                              .arg(QString::fromStdString(server_->address()))
@@ -161,6 +164,12 @@ void TRemoteForm::refresh() {
     } else {
         status_->setText(error_.isEmpty() ? tr("Not listening") : tr("Cannot listen: %1").arg(error_));
     }
+    shown_clients_ = static_cast<std::size_t>(-1);
+    last_->clear();
+}
+
+// Runs every few milliseconds: texts are only rebuilt when what they show has changed.
+void TRemoteForm::poll_texts() {
     if (server_->client_count() != shown_clients_) {
         shown_clients_ = server_->client_count();
         clients_->clear();

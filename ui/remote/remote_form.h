@@ -46,6 +46,8 @@ public:
 private:
     void restart_if_enabled();
     void refresh();
+    void refresh_status();
+    void poll_texts();
 
     TMainForm& form_;
     std::unique_ptr<UiControlPort> port_;
