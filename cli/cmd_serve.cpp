@@ -36,6 +36,12 @@ constexpr const char* kUsage =
     "                    WARNING: any other address (0.0.0.0, a network card's address) gives\n"
     "                    everyone on that network control of the instrument, without a password.\n";
 
+// Counts the frames the engine commits, for the line printed at the end.
+struct FrameCounter : EngineHooks {
+    uint64_t frames = 0;
+    void record_frame(const Sample*, uint32_t) override { ++frames; }
+};
+
 volatile std::sig_atomic_t g_stop = 0;
 void on_signal(int) { g_stop = 1; }
 
@@ -123,7 +129,7 @@ int serve(const GlobalOptions& global, Args args) {
         return fail(kVerb, "give either --simulate or --device N", kExitUsage);
     }
 
-    EngineHooks hooks;
+    FrameCounter hooks;
     CaptureSession session(global, hooks);
     if (const int code = session.start(o, kVerb); code != kExitOk) return code;
     Scope& scope = session.scope();
@@ -142,7 +148,8 @@ int serve(const GlobalOptions& global, Args args) {
     std::signal(SIGTERM, on_signal);
     std::signal(SIGPIPE, SIG_IGN);
     using Clock = std::chrono::steady_clock;
-    auto next_tick = Clock::now();
+    const auto started = Clock::now();
+    auto next_tick = started;
     auto next_search = next_tick;
     while (!g_stop) {
         const auto now = Clock::now();
@@ -163,6 +170,9 @@ int serve(const GlobalOptions& global, Args args) {
     std::signal(SIGTERM, SIG_DFL);
     server.close();
     scope.stop();
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    std::fprintf(stderr, "orv5800-cli serve: %llu frames in %.1f s (%.1f frames/s)\n",
+                 static_cast<unsigned long long>(hooks.frames), seconds, seconds > 0 ? hooks.frames / seconds : 0.0);
     return kExitOk;
 }
 

@@ -41,14 +41,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (!bytes.empty()) {
         const std::size_t room = session.input_room();
         if (room == 0) {
-            session.run_lines(rig.layer, 64);
+            // A client that reads its answers: a paused session goes on once they are taken.
+            if (session.run_lines(rig.layer, 64) == 0) session.consume_output(session.pending_output().size());
             continue;
         }
         const std::size_t n = std::min(room, bytes.size());
         session.receive(bytes.substr(0, n));
         bytes.remove_prefix(n);
     }
-    session.run_lines(rig.layer, orv::remote::ClientSession::kMaxLine);
+    while (session.has_complete_line()) {
+        if (session.run_lines(rig.layer, 64) == 0) session.consume_output(session.pending_output().size());
+    }
     if (session.pending_output().size() > orv::remote::ClientSession::kMaxPendingOutput) std::abort();
     if (session.state().errors.size() > orv::remote::ErrorQueue::kCapacity) std::abort();
     return 0;

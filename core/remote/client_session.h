@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // One remote client's buffers: the bytes received until a line is complete (a line longer than
-// 64 KiB is dropped with -223 and the connection kept) and the answers not yet sent (bounded:
-// answers to a client that does not read are dropped with -410). Nothing here grows without
+// 64 KiB is dropped with -223 and the connection kept) and the answers not yet sent. A client
+// that does not read its answers is paused: once 1 MiB waits for it, its lines wait too, its
+// socket is no longer read and the sender's own flow control holds it back. An answer that
+// would take the waiting answers past 8 MiB is dropped with -410. Nothing here grows without
 // bound, whatever a client sends or fails to read.
 #pragma once
 
@@ -16,6 +18,7 @@ namespace orv::remote {
 class ClientSession {
 public:
     static constexpr std::size_t kMaxLine = 64 * 1024;
+    static constexpr std::size_t kPauseOutput = 1024 * 1024;
     static constexpr std::size_t kMaxPendingOutput = 8 * 1024 * 1024;
 
     ClientSession();
@@ -24,9 +27,12 @@ public:
     std::size_t input_room() const;
     void receive(std::string_view bytes);
 
-    // Executes at most `max_lines` complete lines; returns how many ran.
+    // Executes at most `max_lines` complete lines while the client is not paused; returns how
+    // many ran.
     std::size_t run_lines(CommandLayer& layer, std::size_t max_lines);
     bool has_complete_line() const;
+    // A complete line waits and the client is reading its answers.
+    bool ready() const { return pending_output().size() < kPauseOutput && has_complete_line(); }
 
     // Answers waiting to be sent, and how many of them went out.
     std::string_view pending_output() const { return std::string_view(out_).substr(sent_); }

@@ -125,7 +125,7 @@ void TcpServer::accept_clients() {
 }
 
 // Reads what fits, runs complete lines and writes what the socket takes. False: drop the client.
-bool TcpServer::serve(Client& c, short events, std::size_t& lines) {
+bool TcpServer::serve(Client& c, short events, std::chrono::steady_clock::time_point deadline, std::size_t& lines) {
     if (events & (POLLERR | POLLNVAL)) return false;
     ClientSession& s = c.session;
     if (events & (POLLIN | POLLHUP)) {
@@ -138,7 +138,8 @@ bool TcpServer::serve(Client& c, short events, std::size_t& lines) {
             if (n > 0) s.receive(std::string_view(read_buffer_.data(), static_cast<std::size_t>(n)));
         }
     }
-    lines = s.run_lines(layer_, kLinesPerPoll);
+    while (lines < kLinesPerPoll && s.ready() && std::chrono::steady_clock::now() < deadline)
+        lines += s.run_lines(layer_, 1);
     while (!s.pending_output().empty()) {
         const std::string_view out = s.pending_output();
         const ssize_t n = ::send(c.fd, out.data(), out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -157,7 +158,7 @@ bool TcpServer::poll(int timeout_ms) {
         short want = 0;
         if (c->session.input_room() > 0) want |= POLLIN;
         if (!c->session.pending_output().empty()) want |= POLLOUT;
-        waiting_lines = waiting_lines || c->session.has_complete_line();
+        waiting_lines = waiting_lines || c->session.ready();
         fds_.push_back({c->fd, want, 0});
     }
     const int ready = ::poll(fds_.data(), fds_.size(), waiting_lines ? 0 : timeout_ms);
@@ -166,12 +167,15 @@ bool TcpServer::poll(int timeout_ms) {
 
     bool ran = false;
     const std::size_t served = clients_.size();
-    for (std::size_t i = 0; i < served; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + kPollBudget;
+    first_client_ = served ? (first_client_ + 1) % served : 0;
+    for (std::size_t k = 0; k < served; ++k) {
+        const std::size_t i = (first_client_ + k) % served;
         Client& c = *clients_[i];
         const short events = fds_[i + 1].revents;
-        if (!events && !c.session.has_complete_line()) continue;
+        if (!events && !c.session.ready()) continue;
         std::size_t lines = 0;
-        if (!serve(c, events, lines)) {
+        if (!serve(c, events, deadline, lines)) {
             ::close(c.fd);
             c.fd = -1;
         }

@@ -5,6 +5,7 @@
 // Several clients are served in turn, a bounded number of lines each per call.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -27,6 +28,9 @@ class TcpServer {
 public:
     static constexpr std::size_t kMaxClients = 16;
     static constexpr std::size_t kLinesPerPoll = 32; // per client, so one client cannot hold the others
+    // Lines stop running for the rest of a poll once this much time went into them (a picture
+    // takes milliseconds): the next acquisition tick is never held up by more than one line.
+    static constexpr std::chrono::milliseconds kPollBudget{10};
 
     explicit TcpServer(CommandLayer& layer);
     ~TcpServer();
@@ -53,7 +57,7 @@ public:
 private:
     struct Client;
     void accept_clients();
-    bool serve(Client& client, short events, std::size_t& lines);
+    bool serve(Client& client, short events, std::chrono::steady_clock::time_point deadline, std::size_t& lines);
 
     CommandLayer& layer_;
     int listen_fd_ = -1;
@@ -62,6 +66,7 @@ private:
     std::vector<std::unique_ptr<Client>> clients_;
     std::vector<struct pollfd> fds_;
     std::vector<char> read_buffer_;
+    std::size_t first_client_ = 0; // who is served first this poll, in turn
 };
 
 } // namespace orv::remote

@@ -227,18 +227,27 @@ TEST(RemoteSession, OverlongLinesAreDroppedAndTheConnectionGoesOn) {
     EXPECT_EQ(t.pending_output(), "0,\"No error\"\n");
 }
 
-TEST(RemoteSession, AnswersToAClientThatNeverReadsAreBounded) {
+TEST(RemoteSession, AClientThatDoesNotReadIsPausedAndAnOversizedAnswerDropped) {
     RemoteRig rig;
-    rig.port.png.assign(1024 * 1024, 0x55);
+    rig.port.png.assign(300 * 1024, 0x55);
     ClientSession s;
-    for (int i = 0; i < 20; ++i) {
-        s.receive(":DISP:DATA? PNG\n");
-        s.run_lines(rig.layer, 10);
-    }
-    EXPECT_LE(s.pending_output().size(), ClientSession::kMaxPendingOutput);
-    EXPECT_GT(s.pending_output().size(), ClientSession::kMaxPendingOutput / 2);
+    std::string lines;
+    for (int i = 0; i < 50; ++i) lines += ":DISP:DATA? PNG\n";
+    s.receive(lines);
+    // Answers stop being made once a megabyte waits; the rest of the lines wait with it and no
+    // more input is taken.
+    EXPECT_EQ(s.run_lines(rig.layer, 100), 4u);
+    EXPECT_GE(s.pending_output().size(), ClientSession::kPauseOutput);
+    EXPECT_FALSE(s.ready());
+    EXPECT_EQ(s.input_room(), 0u);
     s.consume_output(s.pending_output().size());
-    s.receive(":SYST:ERR?\n");
-    s.run_lines(rig.layer, 10);
-    EXPECT_EQ(s.pending_output(), "-410,\"Query INTERRUPTED\"\n");
+    EXPECT_TRUE(s.ready());
+    EXPECT_EQ(s.run_lines(rig.layer, 100), 4u);
+
+    // One answer larger than the whole bound is never queued.
+    ClientSession t;
+    rig.port.png.assign(ClientSession::kMaxPendingOutput, 0x55);
+    t.receive(":DISP:DATA? PNG\n:SYST:ERR?\n");
+    EXPECT_EQ(t.run_lines(rig.layer, 10), 2u);
+    EXPECT_EQ(t.pending_output(), "-410,\"Query INTERRUPTED\"\n");
 }
