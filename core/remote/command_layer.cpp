@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <span>
 
 #include "core/files/dat_file.h"
@@ -453,14 +452,14 @@ bool CommandLayer::measure(Call& call) {
     return true;
 }
 
-void CommandLayer::waveform_points(uint32_t& first, uint32_t& pairs) const {
-    first = 0;
-    pairs = 0;
+uint32_t CommandLayer::waveform_points() const {
+    uint32_t pairs = 0;
     const Sample* samples = scope_.frame_samples();
-    if (!samples) return;
+    if (!samples) return 0;
     const uint32_t length = std::min(scope_.frame_length(), kDisplayBufferEntries);
     // Whole pairs up to the first end-of-data code: every code of the answer is a real sample.
     while (pairs < length / 2 && samples[2 * pairs] != kEndOfData && samples[2 * pairs + 1] != kEndOfData) ++pairs;
+    return pairs;
 }
 
 bool CommandLayer::waveform(Call& call) {
@@ -494,8 +493,7 @@ bool CommandLayer::waveform(Call& call) {
     if (!c.query) return false;
     if (!c.args.empty()) return client.report(ScpiError::ParameterNotAllowed), true;
 
-    uint32_t first = 0, pairs = 0;
-    waveform_points(first, pairs);
+    const uint32_t pairs = waveform_points();
     const ScopeContext& ctx = scope_.context();
     const Torv& fs = ctx.frame_settings;
     const int ch = client.waveform_source;
@@ -528,14 +526,14 @@ bool CommandLayer::waveform(Call& call) {
     switch (client.waveform_format) {
     case WaveFormat::Byte:
         bytes.resize(pairs);
-        for (uint32_t i = 0; i < pairs; ++i) bytes[i] = static_cast<char>(samples[2 * (first + i) + ch]);
+        for (uint32_t i = 0; i < pairs; ++i) bytes[i] = static_cast<char>(samples[2 * i + ch]);
         append_block(call.answer, bytes);
         break;
     case WaveFormat::Word:
         // Little-endian 16-bit codes, as the data file holds them.
         bytes.resize(2 * std::size_t{pairs});
         for (uint32_t i = 0; i < pairs; ++i) {
-            const Sample v = samples[2 * (first + i) + ch];
+            const Sample v = samples[2 * i + ch];
             bytes[2 * i] = static_cast<char>(v & 0xFF);
             bytes[2 * i + 1] = static_cast<char>(v >> 8);
         }
@@ -544,7 +542,7 @@ bool CommandLayer::waveform(Call& call) {
     case WaveFormat::Ascii:
         for (uint32_t i = 0; i < pairs; ++i) {
             if (i) call.answer += ',';
-            append_number(call.answer, (samples[2 * (first + i) + ch] - y_reference) * y_increment);
+            append_number(call.answer, (samples[2 * i + ch] - y_reference) * y_increment);
         }
         break;
     }

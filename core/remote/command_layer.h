@@ -69,7 +69,8 @@ private:
     bool measure(Call& call);
     bool waveform(Call& call);
     bool files(Call& call);
-    void waveform_points(uint32_t& first, uint32_t& pairs) const;
+    // Whole pairs of the frame on display before the first end-of-data code.
+    uint32_t waveform_points() const;
     void press(RunMode mode);
     bool frame_complete() const;
 
