@@ -35,7 +35,7 @@ void ClientSession::receive(std::string_view bytes) {
 std::size_t ClientSession::run_lines(CommandLayer& layer, std::size_t max_lines) {
     std::size_t ran = 0;
     std::size_t start = 0;
-    while (ran < max_lines) {
+    while (ran < max_lines && pending_output().size() < kPauseOutput) {
         const std::size_t end = in_.find('\n', start);
         if (end == std::string::npos) break;
         std::string_view line(in_.data() + start, end - start);
