@@ -116,6 +116,9 @@ bool TRemoteForm::start(uint16_t port, bool network) {
     const std::string error = server_->listen(network ? kAllAddresses : orv::remote::kLoopbackAddress, port);
     error_ = QString::fromStdString(error);
     if (error.empty()) {
+        // Port 0 asks for any free port: show the one taken.
+        const QSignalBlocker a(port_box_);
+        port_box_->setValue(server_->port());
         timer_->start();
     } else {
         const QSignalBlocker c(enable_);
