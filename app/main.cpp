@@ -19,9 +19,12 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: ORV_5800 [--simulate[=MODEL]] [--home DIR] [--help] [--version]\n"
+    "usage: ORV_5800 [--simulate[=MODEL]] [--home DIR] [--scpi[=PORT]] [--help] [--version]\n"
     "  --simulate[=MODEL]  attach an in-process simulated instrument (model 0..5, default 1: 100 MHz)\n"
     "  --home DIR          use DIR as the program folder (setup/, images/, user folders)\n"
+    "  --scpi[=PORT]       remote control over SCPI on a raw socket, default port 5025, on this\n"
+    "                      computer only (127.0.0.1). Tools > Remote Control (SCPI) can open it to the\n"
+    "                      network: WARNING, anyone on that network can then control the instrument\n"
     "  --help, --version   print this text or the version and exit (no display needed)\n";
 constexpr const char* kVersion = "ORV_5800 2.10\n";
 constexpr const char* kNoDisplay =
@@ -53,6 +56,13 @@ Parsed parse(const QStringList& args) {
             const int model = a.mid(11).toInt(&ok);
             if (!ok || model < 0 || model > 5) p.ok = false;
             p.options.simulate_model = model;
+        } else if (a == QLatin1String("--scpi")) {
+            p.options.scpi_port = 5025;
+        } else if (a.startsWith(QLatin1String("--scpi="))) {
+            bool ok = false;
+            const int port = a.mid(7).toInt(&ok);
+            if (!ok || port < 1 || port > 65535) p.ok = false;
+            p.options.scpi_port = port;
         } else if (a == QLatin1String("--home") && i + 1 < args.size()) {
             p.options.home = args[++i].toStdString();
         } else if (a.startsWith(QLatin1String("--home="))) {

@@ -12,6 +12,7 @@
 #include "ui/message_forms.h"
 #include "ui/placeholder_forms.h"
 #include "ui/recorder/recorder_forms.h"
+#include "ui/remote/remote_form.h"
 #include "ui/search_form.h"
 
 #include <QApplication>
@@ -72,6 +73,7 @@ std::optional<FatalStart> Application::create() {
     main_->attach_calibration([this](const QString& name) { return window(name); });
     main_->attach_help(qobject_cast<TAbout_Form*>(window(QStringLiteral("TAbout_Form"))));
     main_->attach_language_form(qobject_cast<THelp_lanuage_form*>(window(QStringLiteral("THelp_lanuage_form"))));
+    attach_remote(*main_, options_.scpi_port);
     return std::nullopt;
 }
 

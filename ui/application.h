@@ -30,6 +30,7 @@ struct AppOptions {
     std::optional<std::filesystem::path> home; // --home DIR
     int instance_number = 0;
     std::optional<int> simulate_model;         // --simulate[=MODEL]
+    std::optional<int> scpi_port;              // --scpi[=PORT]: remote control on the loopback address
 };
 
 class Application {

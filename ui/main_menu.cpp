@@ -130,6 +130,8 @@ void TMainForm::build_menus() {
     separator(tools);
     item(tools, "ViewCalibrationData1", tr("View Calibration"));
     item(tools, "MultimeterModule1", tr("Multimeter &Module"));
+    separator(tools);
+    item(tools, "RemoteControl1", tr("Remote Control (SCPI)..."));
 
     // The logic analyser's menu; its accelerator leaves every run button's letter free.
     QMenu* device = submenu(bar, "DeviceMenu", tr("Dev&ice"));

@@ -1050,6 +1050,10 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
         <source>Can&apos;t perform jpg file Save operation.</source>
         <translation>无法执行 jpg 文件保存操作。</translation>
     </message>
+    <message>
+        <source>Remote Control (SCPI)...</source>
+        <translation>远程控制 (SCPI)...</translation>
+    </message>
 </context>
 <context>
     <name>orv::ui::TMainview_Setup_Panel</name>
@@ -1194,6 +1198,57 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
     <message>
         <source>Probe On B</source>
         <translation>B通道探头</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ui::TRemoteForm</name>
+    <message>
+        <source>Remote Control (SCPI)</source>
+        <translation>远程控制 (SCPI)</translation>
+    </message>
+    <message>
+        <source>&amp;Enable remote control</source>
+        <translation>启用远程控制(&amp;E)</translation>
+    </message>
+    <message>
+        <source>&amp;Port:</source>
+        <translation>端口(&amp;P):</translation>
+    </message>
+    <message>
+        <source>This computer only (127.0.0.1)</source>
+        <translation>仅本机 (127.0.0.1)</translation>
+    </message>
+    <message>
+        <source>The network (every address of this computer)</source>
+        <translation>网络 (本机的所有地址)</translation>
+    </message>
+    <message>
+        <source>Listen on:</source>
+        <translation>监听范围:</translation>
+    </message>
+    <message>
+        <source>Anyone who can reach this computer over the network can then control the instrument. There is no password.</source>
+        <translation>网络上任何能访问本机的人都可以控制仪器。没有密码保护。</translation>
+    </message>
+    <message>
+        <source>Connected clients:</source>
+        <translation>已连接的客户端:</translation>
+    </message>
+    <message>
+        <source>Listening on %1 port %2</source>
+        <translation>正在监听 %1 端口 %2</translation>
+    </message>
+    <message>
+        <source>Not listening</source>
+        <translation>未监听</translation>
+    </message>
+    <message>
+        <source>Cannot listen: %1</source>
+        <translation>无法监听: %1</translation>
+    </message>
+    <message>
+        <source>Last command: %1</source>
+        <translation>最后一条命令: %1</translation>
     </message>
 </context>
 <context>

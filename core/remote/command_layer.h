@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: MIT
+// The remote command set: IEEE 488.2 common commands, acquisition, channels, time base,
+// measurements, waveforms, files and pictures. Settings go through a ControlPort (the same
+// actions as the front panel), readings come from the engine's frame on display with the same
+// functions the measurement panel and the data file use. Runs on the thread that owns the
+// engine; one CommandLayer serves every client, each with its own ClientState.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/analysis/measurements.h"
+#include "core/remote/control_port.h"
+#include "core/remote/error_queue.h"
+#include "core/remote/scpi_parser.h"
+
+namespace orv {
+class Scope;
+}
+
+namespace orv::remote {
+
+enum class WaveFormat : uint8_t { Byte = 0, Word = 1, Ascii = 2 };
+
+// Per client: its error queue, event status and waveform choices.
+struct ClientState {
+    ErrorQueue errors;
+    uint8_t event_status = 0; // *ESR bits
+    int waveform_source = 0;  // 0 CHANnel1, 1 CHANnel2
+    WaveFormat waveform_format = WaveFormat::Byte;
+
+    void report(ScpiError error, std::string_view detail = {});
+};
+
+// The volts/div indices the front panel offers, from the largest range to the smallest (the
+// order of its lists); the unused index 7 is never among them.
+inline constexpr std::array<int, 9> kVoltDivChoices{6, 5, 4, 3, 2, 1, 0, 9, 8};
+
+// The time bases the time-base knob offers on a model (the slower models refuse the fastest).
+bool time_base_offered(int time_base, int device_model);
+
+class CommandLayer {
+public:
+    // `version`: the program version *IDN? reports.
+    CommandLayer(Scope& scope, ControlPort& port, std::string version);
+
+    // Executes one line (without its terminator). The answers of its queries, joined by ';' and
+    // ended by '\n', are appended to `out`; a line without queries appends nothing.
+    void execute(std::string_view line, ClientState& client, std::string& out);
+
+    // Runs what was deferred (the second half of a SINGLE pressed while running Auto). The
+    // server calls it on every poll.
+    void service();
+
+    // The last line executed, for the remote window (at most 200 characters).
+    const std::string& last_command() const { return last_command_; }
+
+private:
+    struct Call;
+    bool execute_command(Call& call);
+    bool common(Call& call);
+    bool acquisition(Call& call);
+    bool channel(Call& call);
+    bool timebase(Call& call);
+    bool measure(Call& call);
+    bool waveform(Call& call);
+    bool files(Call& call);
+    // Whole pairs of the frame on display before the first end-of-data code.
+    uint32_t waveform_points() const;
+    void press(RunMode mode);
+    bool frame_complete() const;
+
+    Scope& scope_;
+    ControlPort& port_;
+    std::string version_;
+    RunMode sweep_ = RunMode::Auto; // the mode :RUN returns to
+    bool single_pending_ = false;
+    std::chrono::steady_clock::time_point single_at_{};
+    std::string last_command_;
+    std::vector<ParsedCommand> commands_;
+    std::vector<int> suffixes_;
+    MeasureResult measure_;
+};
+
+} // namespace orv::remote

@@ -1,0 +1,81 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+# End to end with a client nobody here wrote: pyvisa's pure-Python backend drives
+# "orv5800-cli serve --simulate" over a raw socket, sets up a capture, takes a single capture and
+# reads the waveform and the peak-to-peak voltage.
+# Usage: serve_pyvisa_test.py ORV5800_CLI PROGRAM_DIR
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+try:
+    import pyvisa
+except ImportError:
+    print("pyvisa is not installed (Debian: python3-pyvisa python3-pyvisa-py)")
+    sys.exit(77)
+
+cli, program_dir = sys.argv[1], sys.argv[2]
+
+
+def check(condition, what):
+    if not condition:
+        raise AssertionError(what)
+
+
+help_text = subprocess.run([cli, "serve", "--help"], capture_output=True, text=True, check=True).stdout
+check("127.0.0.1" in help_text and "WARNING" in help_text, "serve --help names the loopback default and warns")
+
+home = tempfile.mkdtemp(prefix="orv_serve_pyvisa_")
+server = None
+try:
+    shutil.copytree(os.path.join(program_dir, "setup"), os.path.join(home, "setup"))
+    server = subprocess.Popen([cli, "--home", home, "serve", "--simulate", "--port", "0"],
+                              stdout=subprocess.PIPE, text=True)
+    first = server.stdout.readline().split()
+    check(first[:4] == ["listening", "on", "127.0.0.1", "port"], "the server says where it listens: %s" % first)
+    port = int(first[4])
+
+    rm = pyvisa.ResourceManager("@py")
+    inst = rm.open_resource("TCPIP0::127.0.0.1::%d::SOCKET" % port, read_termination="\n",
+                            write_termination="\n", timeout=5000)
+    idn = inst.query("*IDN?")
+    check(idn.startswith("Talvor,RTM5800"), "identity: " + idn)
+
+    # The capture: 1 V/div DC on channel 1, 1 ms/div, rising edge on channel 1 at 0 V.
+    inst.write("*RST;:STOP")
+    inst.write(":CHAN1:SCAL 1;:CHAN1:COUP DC;:CHAN1:POS 0;:TIM:SCAL 1ms")
+    inst.write(":TRIG:SOUR CHAN1;:TRIG:SLOP POS;:TRIG:LEV 0;:TRIG:POS 50")
+    check(inst.query(":CHAN1:SCAL?;:TIM:SCAL?") == "1.000000E+00;1.000000E-03", "settings read back")
+    inst.write(":SINGle")
+    deadline = time.time() + 10
+    while inst.query(":TRIG:STAT?") != "STOP":
+        check(time.time() < deadline, "the single capture completes")
+        time.sleep(0.05)
+
+    inst.write(":WAV:SOUR CHAN1;:WAV:FORM BYTE")
+    pre = inst.query_ascii_values(":WAV:PRE?")
+    points, y_increment, y_origin, y_reference = int(pre[1]), pre[4], pre[5], pre[6]
+    codes = inst.query_binary_values(":WAV:DATA?", datatype="B", header_fmt="ieee", container=list)
+    check(len(codes) == points == 3072, "a whole frame: %d of %d points" % (len(codes), points))
+    volts = [(c - y_reference) * y_increment + y_origin for c in codes]
+    vpp = float(inst.query(":MEAS:VPP? CHAN1"))
+    check(vpp < 9e37, "a peak-to-peak value")
+    # The panel's peak-to-peak is the swing less one count.
+    swing = max(volts) - min(volts)
+    check(abs(vpp - swing) <= abs(y_increment) * 1.001, "VPP %g against the waveform's swing %g" % (vpp, swing))
+    check(inst.query(":SYST:ERR?") == '0,"No error"', "no error on the way")
+    inst.close()
+    rm.close()
+    print("VPP %.3f V over %d points" % (vpp, points))
+finally:
+    if server:
+        server.send_signal(signal.SIGTERM)
+        code = server.wait(timeout=10)
+        if code != 0:
+            print("server exit code", code)
+            sys.exit(1)
+    shutil.rmtree(home, ignore_errors=True)
