@@ -17,6 +17,7 @@
 #include "core/remote/engine_control.h"
 #include "core/remote/tcp_server.h"
 #include "core/scope/search.h"
+#include "render/jpeg_picture.h"
 #include "render/time_job_from_settings.h"
 #include "render/time_render.h"
 
@@ -51,7 +52,6 @@ public:
     using EngineControl::EngineControl;
 
     std::vector<uint8_t> trace_image(remote::ImageFormat format) override {
-        if (format != remote::ImageFormat::Png) return {};
         Scope& s = scope();
         const ScopeContext& ctx = s.context();
         if (!s.frame_samples()) return {};
@@ -79,6 +79,7 @@ public:
         job.y2 = ctx.user_prefs.cursor_pixels[3];
         QImage image(1001, 501, QImage::Format_RGB32);
         render::render_time(job, image, state_);
+        if (format == remote::ImageFormat::Jpg) return render::encode_jpeg(image);
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);

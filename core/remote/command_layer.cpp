@@ -582,9 +582,7 @@ bool CommandLayer::files(Call& call) {
         }
         const std::vector<uint8_t> image = port_.trace_image(format);
         if (image.empty())
-            return client.report(ScpiError::ExecutionError,
-                                 format == ImageFormat::Jpg ? "JPG pictures are not available" : "no trace picture"),
-                   true;
+            return client.report(ScpiError::ExecutionError, "no trace picture"), true;
         append_block(call.answer, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
         return true;
     }

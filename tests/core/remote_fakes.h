@@ -17,6 +17,7 @@ public:
     std::vector<std::string> calls;
     bool shown[2] = {true, true};
     std::vector<uint8_t> png;
+    std::vector<uint8_t> jpg;
 
     void press_run_button(RunMode m) override { log("run", static_cast<int>(m)); }
     void set_volt_div(int ch, int i) override { log("volt_div", ch, i); }
@@ -33,7 +34,7 @@ public:
     void set_view_position(int p) override { log("view", p); }
     void reset_settings() override { log("reset"); }
     std::vector<uint8_t> trace_image(remote::ImageFormat f) override {
-        return f == remote::ImageFormat::Png ? png : std::vector<uint8_t>{};
+        return f == remote::ImageFormat::Png ? png : jpg;
     }
 
 private:

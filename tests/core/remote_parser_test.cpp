@@ -160,12 +160,15 @@ TEST(RemoteCommands, QueriesAnswerInOneLineAndNoFrameMeasuresAsNotANumber) {
     EXPECT_EQ(rig.run(":WAV:FORM WORD;:WAV:FORM?;:WAV:SOUR CHAN2;:WAV:SOUR?"), "WORD;CHAN2");
 }
 
-TEST(RemoteCommands, PicturesComeAsBlocksAndJpgIsRefusedPlainly) {
+TEST(RemoteCommands, PicturesComeAsBlocksInTheAskedFormat) {
     RemoteRig rig;
     rig.port.png = {0x89, 'P', 'N', 'G'};
+    rig.port.jpg = {0xFF, 0xD8, 0xFF};
     EXPECT_EQ(rig.run(":DISP:DATA? PNG"), std::string("#14\x89PNG", 7));
+    EXPECT_EQ(rig.run(":DISP:DATA? JPEG"), std::string("#13\xFF\xD8\xFF", 6));
+    rig.port.jpg.clear();
     EXPECT_EQ(rig.run(":DISP:DATA? JPG"), "");
-    EXPECT_EQ(rig.run(":SYST:ERR?"), "-200,\"Execution error;JPG pictures are not available\"");
+    EXPECT_EQ(rig.run(":SYST:ERR?"), "-200,\"Execution error;no trace picture\"");
 }
 
 TEST(RemoteCommands, SaveAcceptsOnlyPlainNamesInsideTheDataFolder) {

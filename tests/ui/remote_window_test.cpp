@@ -109,18 +109,22 @@ TEST_F(RemoteWindow, AScriptTurnsThePanelsControls) {
         QStringLiteral(":STOP;:TRIG:STAT?")));
 }
 
-TEST_F(RemoteWindow, ThePictureIsTheTraceOnScreen) {
+TEST_F(RemoteWindow, ThePictureIsTheTraceOnScreenInEitherFormat) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form().last_trace_image().isNull(); }, 3000));
-    const std::string block = query(":STOP;:DISP:DATA? PNG");
-    ASSERT_GT(block.size(), 2u);
-    ASSERT_EQ(block[0], '#');
-    const std::size_t digits = static_cast<std::size_t>(block[1] - '0');
-    const std::size_t length = std::stoul(block.substr(2, digits));
-    ASSERT_EQ(block.size(), 2 + digits + length);
-    QImage picture;
-    ASSERT_TRUE(picture.loadFromData(reinterpret_cast<const uchar*>(block.data() + 2 + digits),
-                                     static_cast<int>(length), "PNG"));
-    EXPECT_EQ(picture.size(), form().last_trace_image().size());
+    query(":STOP");
+    for (const char* format : {"PNG", "JPG"}) {
+        SCOPED_TRACE(format);
+        const std::string block = query(std::string(":DISP:DATA? ") + format);
+        ASSERT_GT(block.size(), 2u);
+        ASSERT_EQ(block[0], '#');
+        const std::size_t digits = static_cast<std::size_t>(block[1] - '0');
+        const std::size_t length = std::stoul(block.substr(2, digits));
+        ASSERT_EQ(block.size(), 2 + digits + length);
+        QImage picture;
+        ASSERT_TRUE(picture.loadFromData(reinterpret_cast<const uchar*>(block.data() + 2 + digits),
+                                         static_cast<int>(length), format));
+        EXPECT_EQ(picture.size(), form().last_trace_image().size());
+    }
 }
 
 TEST_F(RemoteWindow, TheNetworkChoiceIsSaidPlainly) {

@@ -14,6 +14,7 @@
 
 #include "core/remote/command_layer.h"
 #include "core/scope/acquisition.h"
+#include "render/jpeg_picture.h"
 #include "ui/front_panel.h"
 #include "ui/knob_widget.h"
 #include "ui/main_form.h"
@@ -128,10 +129,9 @@ void UiControlPort::set_view_position(int timebar_position) {
 }
 
 std::vector<uint8_t> UiControlPort::trace_image(orv::remote::ImageFormat format) {
-    // JPG waits for the program's JPEG encoder.
-    if (format != orv::remote::ImageFormat::Png) return {};
     const QImage image = form_.last_trace_image();
     if (image.isNull()) return {};
+    if (format == orv::remote::ImageFormat::Jpg) return render::encode_jpeg(image);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
