@@ -34,6 +34,13 @@ constexpr int kFracY1 = 0, kFracY2 = 1, kFracX1 = 2, kFracX2 = 3;
 double TMainForm::trigger_marker_column() const {
     // The renderer's formula, evaluated for the settings of the frame on screen and the view now.
     const orv::Torv& cur = ctx_.current_settings;
+    if (scope_->logic_mode) {
+        // The logic view: 256 samples across at zoom 1, the view offset scaled by the zoom.
+        const double wp = TimeSerieimage->width() - 1;
+        return (256 * cur.trigger_x_percent * 0.01 -
+                (cur.view_offset - scope_->timebar_position()) * ctx_.logic_settings.zoom) *
+               wp / 256;
+    }
     const orv::Torv& frame = ctx_.frame_settings;
     const double wp = TimeSerieimage->width() - 1;
     const double n = orv::trigger_span(cur.time_base, ctx_.device_model);

@@ -6,6 +6,7 @@
 #include "core/scope/acquisition.h"
 #include "ui/help/about_form.h"
 #include "ui/help/core_texts.h"
+#include "ui/logic/logic_links.h"
 #include "ui/message_forms.h"
 #include "ui/search_form.h"
 #include "ui/trace_view.h"
@@ -116,6 +117,11 @@ void TMainForm::create_workers() {
         e.a_colour = label7_colour_;
         e.b_colour = label8_colour_;
         e.timebar_position = scope_->timebar_position();
+        e.logic_settings = ctx_.logic_settings;
+        e.data_switch = logic_ ? logic_->data_switch : 0;
+        e.frame_count = static_cast<int32_t>(scope_->frame_count());
+        const QScreen* s = screen();
+        e.screen_height = s ? s->geometry().height() : 0;
     });
     connect(time_thread_, &WorkerThread::passDone, this, &TMainForm::on_time_pass_done, Qt::QueuedConnection);
     scope_->set_worker(orv::WorkerKind::Time, time_thread_);
@@ -163,6 +169,7 @@ void TMainForm::on_time_pass_done() {
         drawn_marker_column_ = r.trigger_column_px;
         ++frames_shown_;
     }
+    if (time_thread_->logic_pass()) show_logic_texts();
     time_thread_->release();
 }
 
