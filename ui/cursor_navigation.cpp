@@ -149,7 +149,7 @@ void TMainForm::TimeSerieimageMouseMove(int x, int y) {
             ctx_.current_settings.trigger_x_percent = x * 100.0 / (w - 1);
             ctx_.current_settings.view_offset = scope_->timebar_position();
             if (scope_->logic_mode) {
-                if (!hooks_.apply_logic_settings(*scope_)) scope_->reconnect();
+                if (!scope_->logic().apply_logic_settings()) scope_->reconnect();
             } else if (!scope_->send_trigger_position()) {
                 scope_->reconnect();
             }
@@ -225,11 +225,11 @@ void TMainForm::ToolButton17Click() { move_view(timebar, *scope_, scope_->timeba
 
 void TMainForm::ToolButton19Click() { ctx_.user_prefs.grid_on = ctx_.user_prefs.grid_on ? 0 : 1; }
 
-static void place_trigger(orv::Scope& scope, orv::EngineHooks& hooks, double percent) {
+static void place_trigger(orv::Scope& scope, orv::EngineHooks& /*hooks*/, double percent) {
     orv::Torv& s = scope.context().current_settings;
     s.trigger_x_percent = percent;
     s.view_offset = scope.timebar_position();
-    const bool ok = scope.logic_mode ? hooks.apply_logic_settings(scope) : scope.send_trigger_position();
+    const bool ok = scope.logic_mode ? scope.logic().apply_logic_settings() : scope.send_trigger_position();
     if (!ok) scope.reconnect();
 }
 
