@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "render/knob_render.h"
 
+#include "core/logic/logic_rates.h"
 #include "core/scope/tables.h"
 #include "render/colour.h"
 
@@ -13,12 +14,6 @@
 
 namespace orv::render {
 namespace {
-
-std::string_view logic_rate_knob_text(int index) {
-    if (index == 13) return "Low Ext.";
-    if (index == 14) return "High Ext.";
-    return sample_rate_label(index);
-}
 
 constexpr double kNeedleHalfWidth = 0.09;
 const QColor kBlack(0, 0, 0);
@@ -143,7 +138,7 @@ void draw_logic_rate(QPainter& p, double c, double angle, int index, bool ring) 
     p.fillRect(QRectF(QPointF(0, c + 100), QPointF(2 * c, 2 * c)), face);
     const bool short_name = index == 0 || index == 3 || index == 5 || index == 13 || index == 14;
     p.setFont(scale_font(20, "Arial"));
-    const std::string name(logic_rate_knob_text(index));
+    const std::string name(orv::logic_rate(index).knob_text);
     text_at(p, short_name ? c - 30 : c - 25, c + 100, name.c_str());
     p.setFont(scale_font(24, "Arial"));
     text_at(p, 60, 0, "Sampling Setting");

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "render/logic/logic_render.h"
 
+#include "core/logic/logic_rates.h"
 #include "core/scope/tables.h"
 #include "core/scope/value_text.h"
 #include "render/colour.h"
@@ -40,9 +41,6 @@ LogicRenderState::~LogicRenderState() = default;
 namespace {
 
 constexpr uint16_t kEnd = 256;
-constexpr int kInternalRates = 13;
-constexpr double kTimePerDivMs[kInternalRates] = {0.000256, 0.000512, 0.001024, 0.00256, 0.00512, 0.01024, 0.0256,
-                                                  0.0512,   0.1024,   0.256,    0.512,    1.024,    2.56};
 
 int trunc_int(double v) {
     if (!(v == v)) return 0;
@@ -175,7 +173,9 @@ void append_clock_line(const orv::LogicSettings& s, FixedText<512>& out) {
 } // namespace
 
 double logic_time_per_div_ms(int rate_index) {
-    return rate_index >= 0 && rate_index < kInternalRates ? kTimePerDivMs[rate_index] : 0.0;
+    // 256 samples span the ten divisions at zoom 1.
+    if (rate_index < 0 || orv::is_external_clock_rate(rate_index)) return 0.0;
+    return 25.6 * orv::logic_rate(rate_index).period_ns * 1e-6;
 }
 
 void logic_zoom_text(double zoom, ReadoutText& out) {

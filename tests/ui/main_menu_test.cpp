@@ -57,7 +57,7 @@ const std::vector<std::string> kMenuTree = {
     "  Real-Time Record  As &Standard Format", "  Real-Time &Record Setting", "  -",
     "  View Calibration", "  Multimeter &Module",
     "Dev&ice",
-    "  Standard &Oscilloscope (off)", "  &Logic Oscilloscope (off)", "  De&mo For Logic Scope (off)",
+    "  Standard &Oscilloscope (off)", "  &Logic Oscilloscope", "  De&mo For Logic Scope",
     "He&lp",
     "  User &Manual", "  Talvor Home &Page", "  -", "  &About",
 };

@@ -86,20 +86,8 @@ TLogic_setup_form::TLogic_setup_form(orv::ScopeContext& ctx, QWidget* parent)
                                               [this] { CancelClick(); }, [this] { DefaultClick(); });
     for (QPushButton* b : {made.ok, made.cancel, made.defaults}) b->setAutoDefault(false);
 
-    // Every run starts at the fastest rate, zoom 1 and a positive edge on channel A, whatever
-    // the setup file held; only its sample count and reserved bytes survive.
-    orv::LogicSettings& l = ctx_.logic_settings;
-    const orv::LogicSettings start = orv::default_logic_settings();
-    l.rate_index = start.rate_index;
-    l.zoom = start.zoom;
-    l.external_clock = 0;
-    l.trigger_fine_offset = 0;
-    l.trigger_source = 0;
-    l.trigger_mode = start.trigger_mode;
-    l.clock_edge = 0;
-    l.trigger_mask = start.trigger_mask;
-    l.trigger_value = start.trigger_value;
-    ctx_.logic_frame_settings = l;
+    // Every run starts from the defaults, whatever the setup file held.
+    orv::apply_logic_creation_defaults(ctx_.logic_settings, ctx_.logic_frame_settings);
     FormShow();
 }
 
