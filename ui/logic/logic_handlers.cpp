@@ -10,6 +10,7 @@
 #include "core/logic/vcd_writer.h"
 #include "core/scope/acquisition.h"
 #include "core/scope/program_folder.h"
+#include "core/scope/tables.h"
 #include "render/colour.h"
 #include "render/logic/logic_knob.h"
 #include "ui/analysis_forms.h"
@@ -60,10 +61,6 @@ void LogicPanel::resizeEvent(QResizeEvent* event) {
 namespace {
 
 constexpr const char* kRunKeyNames[4] = {"logic_hold_key", "logic_auto_key", "logic_normal_key", "logic_single_key"};
-constexpr const char* kRunKeyCaptions[4] = {QT_TRANSLATE_NOOP("orv::ui::TMainForm", "&HOLD"),
-                                            QT_TRANSLATE_NOOP("orv::ui::TMainForm", "&AUTO"),
-                                            QT_TRANSLATE_NOOP("orv::ui::TMainForm", "&NORMAL"),
-                                            QT_TRANSLATE_NOOP("orv::ui::TMainForm", "&SINGLE")};
 // The analogue view's tool buttons and menus that logic mode hides.
 constexpr const char* kScopeOnlyTools[] = {"ToolButtonFFT",     "ToolButtonXY",         "ToolButtonCMap",
                                            "ToolButtonSMap",    "ToolButtonRecorder",   "ToolButtonRecAsTxt",
@@ -216,7 +213,8 @@ void TMainForm::build_logic_panel() {
     const int order[4] = {1, 2, 3, 0};
     for (int n = 0; n < 4; ++n) {
         const int mode = order[n];
-        auto* b = new QPushButton(tr(kRunKeyCaptions[mode]), l.logic_panel);
+        // The scope's run-button captions: "&HOLD", "&AUTO", "&NORMAL", "&SINGLE".
+        auto* b = new QPushButton(core_text(orv::run_button_caption(mode)), l.logic_panel);
         b->setObjectName(QString::fromLatin1(kRunKeyNames[mode]));
         b->setGeometry(60 + (n % 2) * 150, 310 + (n / 2) * 50, 130, 40);
         connect(b, &QPushButton::clicked, this, [this, mode] { logic_run_keyClick(mode); });
