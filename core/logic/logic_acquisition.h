@@ -102,12 +102,12 @@ public:
 
 private:
     void copy_sample(Sample* roll, const Sample* in, uint32_t i);
+    void complete_triggered_frame();
+    void stream_trigger(bool single);
     void set_fine_offset(double offset);
-    double block_fine_offset(const Sample* frame) const;
-    double stream_fine_offset(const Sample* frame) const;
-    void stream_auto(const Sample* in, uint32_t pairs);
-    void stream_triggered(const Sample* in, uint32_t pairs, bool single);
-    void stream_end_of_packet(bool single);
+    // The fine trigger offset from the trigger channel's three bytes from `first_byte` of
+    // `record`; `correction` 15 for block frames, 7 for the stream.
+    double fine_offset(const Sample* record, int32_t first_byte, int correction) const;
 
     Scope& scope_;
     LogicFrameAccess frame_;

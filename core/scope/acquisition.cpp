@@ -587,9 +587,11 @@ void Scope::hand_off() {
         const uint32_t record = std::min(std::max(job.frame_length, display_count_), kJobSampleCapacity);
         const uint32_t readable = frame_samples_ ? std::min(record, readable_entries(frame_samples_)) : 0;
         if (readable) std::memcpy(job.samples.get(), frame_samples_, readable * sizeof(Sample));
-        std::fill(job.samples.get() + readable, job.samples.get() + record, kEndOfData);
+        std::fill(job.samples.get() + readable, job.samples.get() + record + kJobTrailingEntries, kEndOfData);
         job.display_count = display_count_;
+        job.frame_count = frame_count_;
         job.timebar_maximum = timebar_max_;
+        job.timebar_position = timebar_pos_;
         job.view_centre = timebar_max_ - timebar_pos_;
         job.logic_mode = logic_mode;
         job.device_model = ctx_.device_model;
@@ -598,6 +600,7 @@ void Scope::hand_off() {
         job.frame_settings = ctx_.frame_settings;
         job.current_settings = ctx_.current_settings;
         job.prefs = ctx_.user_prefs;
+        job.logic_settings = ctx_.logic_settings;
         job.logic_frame_settings = ctx_.logic_frame_settings;
         job.controls = controls;
         w->start();
