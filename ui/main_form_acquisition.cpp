@@ -6,7 +6,6 @@
 #include "core/scope/acquisition.h"
 #include "ui/help/about_form.h"
 #include "ui/help/core_texts.h"
-#include "ui/logic/logic_links.h"
 #include "ui/message_forms.h"
 #include "ui/search_form.h"
 #include "ui/trace_view.h"
@@ -90,6 +89,8 @@ void TMainForm::ReadTimerTimer() {
     c.show_b = CheckBox2->isChecked();
     c.show_trigger = CheckBox3->isChecked();
     c.measure_panel_height = measurepanel->isVisible() ? measurepanel->height() : 0;
+    const QScreen* s = screen();
+    c.screen_height = s ? s->geometry().height() : 0;
     // The worker kept its job after a failed render: it draws it again, once a tick, and takes
     // new frames as soon as a render succeeds.
     if (rerender_pending_ && time_thread_) {
@@ -117,11 +118,6 @@ void TMainForm::create_workers() {
         e.a_colour = label7_colour_;
         e.b_colour = label8_colour_;
         e.timebar_position = scope_->timebar_position();
-        e.logic_settings = ctx_.logic_settings;
-        e.data_switch = logic_ ? logic_->data_switch : 0;
-        e.frame_count = static_cast<int32_t>(scope_->frame_count());
-        const QScreen* s = screen();
-        e.screen_height = s ? s->geometry().height() : 0;
     });
     connect(time_thread_, &WorkerThread::passDone, this, &TMainForm::on_time_pass_done, Qt::QueuedConnection);
     scope_->set_worker(orv::WorkerKind::Time, time_thread_);

@@ -98,22 +98,22 @@ orv::render::LogicJob TimeThread::make_logic_job(const orv::FrameJob& job, const
     const uint32_t count = std::min<uint32_t>(job.display_count, orv::kJobSampleCapacity);
     t.samples = std::span<const uint16_t>(job.samples.get(), count);
     t.record_samples = static_cast<int32_t>(4 * count);
-    t.frame_count = extras.frame_count;
+    t.frame_count = static_cast<int32_t>(job.frame_count);
     t.view_centre = job.view_centre;
-    t.timebar_position = extras.timebar_position;
+    t.timebar_position = job.timebar_position;
     t.trigger_x_percent = job.current_settings.trigger_x_percent;
     t.view_offset = job.current_settings.view_offset;
     t.run_mode = static_cast<uint8_t>(job.current_settings.run_mode);
-    t.live = extras.logic_settings;
+    t.live = job.logic_settings;
     t.frame = job.logic_frame_settings;
-    t.data_switch = extras.data_switch;
+    t.data_switch = job.prefs.logic_data_switch; // the data switch is mirrored there
     t.prefs = orv::render::trace_prefs(job.prefs);
     t.a_colour = extras.a_colour;
     t.b_colour = extras.b_colour;
     t.x1 = extras.x1;
     t.x2 = extras.x2;
     t.measure_panel_height = job.controls.measure_panel_height;
-    t.screen_height = extras.screen_height;
+    t.screen_height = job.controls.screen_height;
     return t;
 }
 

@@ -13,7 +13,6 @@
 #include <mutex>
 
 #include "core/scope/worker_jobs.h"
-#include "core/logic/logic_settings.h"
 #include "render/logic/logic_render.h"
 #include "render/time_render.h"
 
@@ -65,11 +64,6 @@ struct TimeExtras {
     int32_t x1 = 0, x2 = 0, y1 = 0, y2 = 0;
     uint32_t a_colour = 0, b_colour = 0;
     int32_t timebar_position = 0;
-    // Logic mode: the live logic settings, the data switch, the frame size and the screen height.
-    orv::LogicSettings logic_settings;
-    uint8_t data_switch = 0;
-    int32_t frame_count = 6144;
-    int screen_height = 0;
 };
 
 class TimeThread : public WorkerThread {

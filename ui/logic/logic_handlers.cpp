@@ -340,7 +340,6 @@ void TMainForm::StandardOscilloscope1Click() {
     if (!logic_) return;
     const bool was_logic = scope_->logic_mode;
     switch_to_logic_panels(false);
-    ctx_.user_prefs.grid_on = 1;
     if (was_logic) {
         LogicalOscilloscope1->setEnabled(true);
         StandardOscilloscope1->setEnabled(false);
@@ -348,7 +347,6 @@ void TMainForm::StandardOscilloscope1Click() {
     // Leaving carries on past a failed command: the scope's own sends reconnect if need be.
     scope_->logic().leave_logic_mode();
     if (was_logic) sp_control0Click(static_cast<int>(orv::RunMode::Auto));
-    scope_->clear_traces();
     StandardOscilloscope1->setEnabled(false);
     LogicalOscilloscope1->setEnabled(true);
 }
