@@ -6,10 +6,12 @@
 #include "render/colour.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orv::render {
@@ -140,7 +142,13 @@ void draw_logic_rate(QPainter& p, double c, double angle, int index, bool ring) 
     p.setFont(scale_font(20, "Arial"));
     const std::string name(orv::logic_rate(index).knob_text);
     text_at(p, short_name ? c - 30 : c - 25, c + 100, name.c_str());
-    p.setFont(scale_font(24, "Arial"));
+    // Where the face's font is wider than the one the layout was made for, the caption shrinks
+    // to stay on the bitmap.
+    QFont caption = scale_font(24, "Arial");
+    const int room = static_cast<int>(2 * c) - 60 - 2;
+    const int wide = QFontMetrics(caption).horizontalAdvance(QStringLiteral("Sampling Setting"));
+    if (wide > room) caption.setPixelSize(std::max(8, 24 * room / wide));
+    p.setFont(caption);
     text_at(p, 60, 0, "Sampling Setting");
 }
 

@@ -124,8 +124,9 @@ void TMainForm::attach_logic(const std::function<QWidget*(const QString&)>& wind
     l.lb_logic_info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     l.lb_logic_info->setTextInteractionFlags(Qt::TextSelectableByMouse);
     l.lb_logic_info->setContextMenuPolicy(Qt::CustomContextMenu);
-    l.lb_logic_info->move(4, 0);
-    l.lb_logic_info->resize(1400, 120);
+    // Its own background: the text colour of the preferences (black at the factory) must read on
+    // it, and the measurement panel is black.
+    l.lb_logic_info->setMargin(4);
     l.lb_logic_info->hide();
     connect(l.lb_logic_info, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu(this);
@@ -242,8 +243,9 @@ void TMainForm::apply_logic_preferences() {
     LogicLinks& l = *logic_;
     l.lb_cur_info->setVisible(p.logic_info_on != 0);
     const auto colour = [](QLabel* label, int32_t c) {
-        label->setStyleSheet(
-            QStringLiteral("color: %1;").arg(orv::render::to_qcolor(static_cast<uint32_t>(c)).name()));
+        label->setStyleSheet(QStringLiteral("color: %1; background-color: %2;")
+                                 .arg(orv::render::to_qcolor(static_cast<uint32_t>(c)).name(),
+                                      orv::render::to_qcolor(orv::render::kSysButtonFace).name()));
     };
     colour(l.lb_cur_info, p.logic_cursor_info_colour);
     colour(l.lb_logic_info, p.logic_info_colour);
@@ -497,6 +499,7 @@ void TMainForm::show_logic_texts() {
         l.lb_cur_info->setText(label_text(r.summary_text.c_str()));
     }
     if (l.logic_panel->isVisible()) l.Demo_show->setVisible(r.demo_visible);
+    if (l.lb_logic_info->geometry() != measurepanel->rect()) l.lb_logic_info->setGeometry(measurepanel->rect());
 }
 
 // ------------------------------------------------------------------ files
