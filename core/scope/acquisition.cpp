@@ -449,6 +449,9 @@ void Scope::commit_frame() {
     if (logic_mode != logic_mode_seen_) {
         logic_mode_seen_ = logic_mode;
         clear_traces();
+        // The roll buffer was just cleared: a stream must not go on filling it from the middle.
+        roll_triggered_ = false;
+        logic_.reset_stream();
         return;
     }
     if (hooks_.calibration_running()) {
