@@ -285,3 +285,100 @@ TEST_F(LogicTest, BlockFramesShowThePacketAndHoldDropsIt) {
     EXPECT_NE(packet_index, 0u);
     EXPECT_EQ(scope->packet_buffer_index(), 0u) << "and reuses its buffer";
 }
+
+TEST_F(LogicTest, ConnectionInLogicModeAndTheFirstFrameGoThroughApply) {
+    scope->logic_mode = true;
+    ASSERT_TRUE(scope->connect("Dev0"));
+    const auto cmds = lib.take_commands();
+    ASSERT_GE(cmds.size(), 11u);
+    EXPECT_EQ(cmds.back(), (Command{15, 1})) << "AUTO at a block rate";
+    EXPECT_EQ(cmds[cmds.size() - 4], (Command{170, 0x31}));
+    EXPECT_EQ(ctx.current_settings.run_mode, RunMode::Auto);
+
+    // The first frame centres the view and the trigger with the logic arithmetic: m = 1538.
+    scope->first_frame_pending = true;
+    tick_with(logic_packet([](uint32_t) { return 0; }, [](uint32_t) { return 0; }));
+    EXPECT_EQ(scope->timebar_maximum(), 24576);
+    EXPECT_EQ(scope->timebar_position(), 12288);
+    const auto centring = lib.take_commands();
+    ASSERT_GE(centring.size(), 2u);
+    EXPECT_EQ(centring[0], (Command{166, 1538 % 256}));
+    EXPECT_EQ(centring[1], (Command{167, 1538 / 256}));
+    EXPECT_EQ(logic().pretrigger_bytes(), 1538);
+}
+
+TEST_F(LogicTest, EnteringAndLeavingLogicMode) {
+    connect();
+    ctx.logic_settings.rate_index = 7;
+    ASSERT_TRUE(logic().enter_logic_mode());
+    EXPECT_TRUE(scope->logic_mode);
+    EXPECT_EQ(ctx.logic_settings.rate_index, 0) << "the knob starts at 100MS/S";
+    EXPECT_EQ(scope->timebar_maximum(), 24576);
+    EXPECT_EQ(ctx.current_settings.view_offset, 12288);
+    EXPECT_EQ(lib.take_commands().back(), (Command{15, 1}));
+
+    ctx.user_prefs.grid_on = 0;
+    ASSERT_TRUE(logic().leave_logic_mode());
+    const int32_t code = time_base_code(ctx.current_settings.time_base, ctx.device_model);
+    EXPECT_EQ(lib.take_commands(), (std::vector<Command>{{15, 0}, {170, 0}, {13, 0},
+                                                         {153, static_cast<uint8_t>(code % 256)},
+                                                         {154, static_cast<uint8_t>(code / 256)}}));
+    EXPECT_FALSE(scope->logic_mode);
+    EXPECT_EQ(ctx.sent_settings.run_mode, RunMode::Hold);
+    EXPECT_EQ(ctx.user_prefs.grid_on, 1);
+    EXPECT_EQ(scope->timebar_maximum(), 3072);
+
+    // A failing link stops the sequence at once and leaving carries on.
+    ASSERT_TRUE(logic().enter_logic_mode());
+    lib.take_commands();
+    lib.writes_before_failure = 1;
+    EXPECT_FALSE(logic().leave_logic_mode());
+    EXPECT_EQ(lib.take_commands().size(), 1u);
+    EXPECT_FALSE(scope->logic_mode);
+
+    // The demo sends nothing and its run keys do nothing.
+    lib.writes_before_failure = -1;
+    logic().enter_logic_demo();
+    EXPECT_EQ(ctx.current_settings.run_mode, RunMode::Demo);
+    EXPECT_TRUE(logic().run_key(RunMode::Normal, 50.0));
+    EXPECT_EQ(ctx.current_settings.run_mode, RunMode::Demo);
+    EXPECT_TRUE(lib.take_commands().empty());
+}
+
+TEST_F(LogicTest, RunKeysAndZoomLimits) {
+    start(0, RunMode::Auto, true);
+    ctx.sent_settings.run_mode = RunMode::Auto;
+    ASSERT_TRUE(logic().run_key(RunMode::Normal, 25.0));
+    EXPECT_TRUE(scope->clear_request) << "AUTO to NORMAL clears the traces";
+    EXPECT_EQ(ctx.current_settings.trigger_x_percent, 25.0);
+    EXPECT_EQ(lib.take_commands().back(), (Command{15, 2}));
+    ASSERT_TRUE(logic().run_key(RunMode::Hold, std::nullopt));
+    EXPECT_EQ(lib.take_commands(), (std::vector<Command>{{15, 0}, {15, 0}}));
+
+    double& zoom = ctx.logic_settings.zoom;
+    zoom = 1.0;
+    int steps = 0;
+    while (logic().zoom_in()) ++steps;
+    EXPECT_EQ(steps, 6);
+    EXPECT_EQ(zoom, 64.0);
+    steps = 0;
+    while (logic().zoom_out()) ++steps;
+    EXPECT_EQ(steps, 13);
+    EXPECT_EQ(zoom, 1.0 / 128.0);
+}
+
+TEST_F(LogicTest, LogicJobsEndInTwoEndOfDataEntries) {
+    FakeWorker time;
+    scope->set_worker(WorkerKind::Time, &time);
+    start(0, RunMode::Auto, true);
+    tick_with(logic_packet([](uint32_t) { return 1; }, [](uint32_t) { return 1; }));
+    ASSERT_EQ(time.jobs, 1);
+    const FrameJob& job = time.last();
+    ASSERT_EQ(job.display_count, 6144u);
+    EXPECT_EQ(job.samples[6143], 0xFF);
+    EXPECT_EQ(job.samples[6144], kEndOfData);
+    EXPECT_EQ(job.samples[6145], kEndOfData);
+    EXPECT_TRUE(job.logic_mode);
+    EXPECT_EQ(job.frame_count, 6144u);
+    EXPECT_EQ(job.logic_frame_settings.sample_count, 24576);
+}
