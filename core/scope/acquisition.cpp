@@ -306,7 +306,12 @@ void Scope::handle_info_packet() {
     }
 
     ctx_.sent_settings.time_base = kUnsentTimeBase;
-    send_time_base();
+    // In logic mode registers 153/154 carry the logic sample clock and 166/167 the logic trigger
+    // point: the scope time base would run the capture at another rate than its settings say.
+    if (logic_mode)
+        logic_.apply_logic_settings();
+    else
+        send_time_base();
     ctx_.sent_settings.time_base = kUnsentTimeBase;
     hooks_.refresh_calibration_view();
 }
