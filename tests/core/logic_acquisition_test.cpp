@@ -382,3 +382,15 @@ TEST_F(LogicTest, LogicJobsEndInTwoEndOfDataEntries) {
     EXPECT_EQ(job.frame_count, 6144u);
     EXPECT_EQ(job.logic_frame_settings.sample_count, 24576);
 }
+
+TEST_F(LogicTest, AnInformationPacketKeepsTheLogicClock) {
+    start(9, RunMode::Auto); // 100KS/S: clock code 500
+    tick_with(info_packet(51, 1));
+    const auto cmds = lib.take_commands();
+    ASSERT_FALSE(cmds.empty());
+    // The logic settings again, not the scope time base over the logic sample clock.
+    EXPECT_NE(std::find(cmds.begin(), cmds.end(), Command{153, 500 % 256}), cmds.end());
+    const auto scope_code = static_cast<uint8_t>(time_base_code(ctx.current_settings.time_base, 1) % 256);
+    EXPECT_EQ(std::find(cmds.begin(), cmds.end(), Command{153, scope_code}), cmds.end());
+    EXPECT_EQ(cmds.back(), (Command{15, 1}));
+}
