@@ -289,7 +289,7 @@ void LogicAcquisition::handle_logic_stream_packet() {
         frame_.switch_roll_buffer();
     }
     const bool single = mode == 3;
-    if (mode != 1 && single && !c.single_armed && frame_.frame_length() == f) return;
+    if (single && !c.single_armed && frame_.frame_length() == f) return;
 
     const Sample* in = frame_.packet_samples();
     const uint32_t n = 4 * f; // 8P input samples per channel

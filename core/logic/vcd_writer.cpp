@@ -51,14 +51,15 @@ std::string logic_frame_to_vcd(const LogicSettings& frame_settings, std::span<co
     out += "$comment sample rate ";
     out += logic_rate(rate).knob_text;
     if (external)
-        out += ": external clock on channel A, one 1 us step per kept sample (no real time) ";
-    out += "$end\n";
+        out += ": external clock on channel A, one 1 us step per kept sample (no real time)";
+    out += " $end\n";
     out += "$timescale " + timescale_text(ts.unit_ns) + " $end\n";
     out += "$scope module logic $end\n$var wire 1 ! A $end\n$var wire 1 \" B $end\n$upscope $end\n";
-    out += "$enddefinitions $end\n";
+    // In the header: some readers take no $comment among the value changes.
     if (trigger_sample && *trigger_sample >= 0 && static_cast<std::size_t>(*trigger_sample) < samples)
         out += "$comment trigger at sample " + std::to_string(*trigger_sample) + ", time " +
                std::to_string(*trigger_sample * ts.steps_per_sample) + " $end\n";
+    out += "$enddefinitions $end\n";
 
     int last_a = -1, last_b = -1;
     char line[48];

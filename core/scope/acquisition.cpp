@@ -306,7 +306,12 @@ void Scope::handle_info_packet() {
     }
 
     ctx_.sent_settings.time_base = kUnsentTimeBase;
-    send_time_base();
+    // In logic mode registers 153/154 carry the logic sample clock and 166/167 the logic trigger
+    // point: the scope time base would run the capture at another rate than its settings say.
+    if (logic_mode)
+        logic_.apply_logic_settings();
+    else
+        send_time_base();
     ctx_.sent_settings.time_base = kUnsentTimeBase;
     hooks_.refresh_calibration_view();
 }
@@ -449,6 +454,9 @@ void Scope::commit_frame() {
     if (logic_mode != logic_mode_seen_) {
         logic_mode_seen_ = logic_mode;
         clear_traces();
+        // The roll buffer was just cleared: a stream must not go on filling it from the middle.
+        roll_triggered_ = false;
+        logic_.reset_stream();
         return;
     }
     if (hooks_.calibration_running()) {
