@@ -96,7 +96,8 @@ orv::render::TimeJob TimeThread::make_job(const orv::FrameJob& job, const TimeEx
 orv::render::LogicJob TimeThread::make_logic_job(const orv::FrameJob& job, const TimeExtras& extras) {
     orv::render::LogicJob t;
     const uint32_t count = std::min<uint32_t>(job.display_count, orv::kJobSampleCapacity);
-    t.samples = std::span<const uint16_t>(job.samples.get(), count);
+    // With the two end-of-data entries after the record: the byte decoder reads one entry ahead.
+    t.samples = std::span<const uint16_t>(job.samples.get(), count + orv::kJobTrailingEntries);
     t.record_samples = static_cast<int32_t>(4 * count);
     t.frame_count = static_cast<int32_t>(job.frame_count);
     t.view_centre = job.view_centre;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "render/logic/logic_render.h"
 
+#include "core/logic/logic_bytes.h"
 #include "core/logic/logic_rates.h"
 #include "core/scope/tables.h"
 #include "core/scope/value_text.h"
@@ -133,21 +134,18 @@ void decode_channel(const LogicJob& job, int channel, int64_t u, int count, bool
     const int64_t limit = 4 * static_cast<int64_t>(job.frame_count) - 2;
     int64_t bit = u;
     for (int n = 0; n < count && bit < limit; ++n, bit += 8) {
-        const int64_t k = bit / 8;
-        const int shift = static_cast<int>(8 - bit % 8);
-        const uint16_t hi = channel_byte(job, channel, k);
-        // The following byte only matters when the byte straddles two entries.
-        const uint16_t lo = shift == 8 ? 0 : channel_byte(job, channel, k + 1);
-        if (hi == kEnd || lo == kEnd) break;
-        const unsigned value = ((hi * 256u + lo) >> shift) & 0xFFu;
+        // A byte reads the entry after its own: past the job's entries the data has ended.
+        if (2 * (bit / 8 + 1) + channel >= static_cast<int64_t>(job.samples.size())) break;
+        const std::optional<uint8_t> value = orv::logic_byte_at(job.samples.data(), channel, static_cast<uint32_t>(bit));
+        if (!value) break;
         if (hex) {
             char digits[3];
-            std::snprintf(digits, sizeof digits, "%02X", value);
+            std::snprintf(digits, sizeof digits, "%02X", *value);
             out.append(digits);
             out.append("\t    ");
         } else {
             for (int b = 7; b >= 0; --b) {
-                append_char(out, (value >> b) & 1 ? '1' : '0');
+                append_char(out, (*value >> b) & 1 ? '1' : '0');
                 out.append("   ");
             }
         }

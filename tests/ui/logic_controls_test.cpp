@@ -22,6 +22,7 @@
 #include <QToolBar>
 
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -249,6 +250,14 @@ TEST_F(LogicWindow, DataFileSavedAndOpenedAgainAndABadOneRefused) {
     EXPECT_EQ(ctx_.logic_frame_settings.sample_count, count);
     ASSERT_EQ(form().scope().frame_length(), static_cast<uint32_t>(count / 8 * 2));
     EXPECT_TRUE(std::equal(frame.begin(), frame.begin() + count / 8 * 2, form().scope().frame_samples()));
+
+    // The same frame as a Value Change Dump, with the trigger where the marker stands: the
+    // middle of the centred view.
+    ASSERT_TRUE(form().save_vcd_file(QString::fromStdString((folder_.path() / "capture").string())));
+    std::ifstream vcd(folder_.path() / "capture.vcd");
+    const std::string dump((std::istreambuf_iterator<char>(vcd)), std::istreambuf_iterator<char>());
+    EXPECT_NE(dump.find("$var wire 1"), std::string::npos) << dump.substr(0, 400);
+    EXPECT_NE(dump.find("$comment trigger at sample 12288"), std::string::npos) << dump.substr(0, 400);
 
     // A header with a zoom of 0: refused with the format message, the settings kept.
     std::string bytes(48, '\0');

@@ -42,6 +42,7 @@
 #include <QSplitter>
 #include <QToolBar>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 
@@ -559,7 +560,18 @@ void TMainForm::SaveAsVcd1Click() {
 bool TMainForm::save_vcd_file(const QString& name) {
     const orv::Sample* frame = scope_->frame_samples();
     const std::span<const uint16_t> entries(frame, frame ? scope_->frame_length() : 0);
-    const std::string text = orv::logic_frame_to_vcd(ctx_.logic_frame_settings, entries, std::nullopt);
+    // The trigger is where the marker stands in the record: the trigger point of the logic
+    // settings, corrected by the frame's fine offset.
+    const orv::LogicSettings& fs = ctx_.logic_frame_settings;
+    const orv::Torv& c = ctx_.current_settings;
+    const double zoom = ctx_.logic_settings.zoom;
+    std::optional<int64_t> trigger;
+    if (std::isfinite(zoom) && zoom > 0) {
+        const double h = (c.trigger_x_percent * 2.56 - 128) / zoom - c.view_offset + 4.0 * scope_->frame_count() +
+                         fs.trigger_fine_offset * fs.zoom;
+        if (std::isfinite(h) && h >= 0 && h < fs.sample_count) trigger = static_cast<int64_t>(h);
+    }
+    const std::string text = orv::logic_frame_to_vcd(fs, entries, trigger);
     std::string path = name.toStdString();
     if (std::filesystem::path(path).extension().empty()) path += ".vcd";
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
