@@ -36,9 +36,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSplitter>
 #include <QToolBar>
 
@@ -86,10 +84,10 @@ QString label_text(const char* text) {
     return s;
 }
 
-// Copies the label's text: lb_logic_info's pop-up menu.
-class CopyMenuFilter : public QObject {
+// A double click on lb_cur_info shows Logic Setup.
+class DoubleClickFilter : public QObject {
 public:
-    CopyMenuFilter(TMainForm* form, QObject* parent) : QObject(parent), form_(form) {}
+    DoubleClickFilter(TMainForm* form, QObject* parent) : QObject(parent), form_(form) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -230,7 +228,7 @@ void TMainForm::build_logic_panel() {
     l.lb_cur_info = new QLabel(l.logic_panel);
     l.lb_cur_info->setObjectName(QStringLiteral("lb_cur_info"));
     l.lb_cur_info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    l.lb_cur_info->installEventFilter(new CopyMenuFilter(this, l.lb_cur_info));
+    l.lb_cur_info->installEventFilter(new DoubleClickFilter(this, l.lb_cur_info));
     l.logic_panel->on_resize = [this] { logic_panelResize(); };
     l.logic_panel->hide();
     // The analogue panel's place: the logic panel takes it while the mode lasts.
@@ -277,7 +275,7 @@ void TMainForm::switch_to_logic_panels(bool logic) {
             if (a->isSeparator() && a != l.separator && a->isVisible()) l.hidden_actions.push_back(a);
         for (QAction* a : l.hidden_actions) a->setVisible(false);
         for (QLabel* m : mrl)
-            if (m->isVisible()) l.hidden_widgets.push_back(m);
+            if (!m->isHidden()) l.hidden_widgets.push_back(m);
         if (analysis_)
             for (QWidget* w : std::initializer_list<QWidget*>{analysis_->fft, analysis_->xy, analysis_->corr,
                                                               analysis_->stereo})
