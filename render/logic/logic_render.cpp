@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string_view>
 
 namespace orv::render {
@@ -115,14 +116,53 @@ struct Walk {
     }
 };
 
-void level_step(LineRaster& raster, int x0, int x1, int row, bool move) {
-    if (move) {
-        raster.move_to(x0, row);
-        return;
+// One row's path. Zoomed out, dozens of samples share a pixel column: once a column holds the
+// full step between the row's two levels in both directions, further solid segments inside it
+// change no pixel and are only followed. (A dashed path draws them all: its pattern advances
+// along every segment.)
+class RowPen {
+public:
+    RowPen(LineRaster& raster, Rows rows, LineStyle style) : r_(raster), rows_(rows), skip_(style == LineStyle::Solid) {}
+    void move(int x, int y) { r_.move_to(x, y); }
+    void line(int x, int y) {
+        if (r_.has_position() && x == r_.x()) {
+            if (skip_ && x == down_ && x == up_) {
+                r_.move_to(x, y);
+                return;
+            }
+            if (r_.y() == rows_.high && y == rows_.low) down_ = x;
+            if (r_.y() == rows_.low && y == rows_.high) up_ = x;
+        }
+        r_.line_to(x, y);
     }
-    raster.line_to(x0, row);
-    raster.line_to(x1, row);
-}
+    // A level from x0 to x1, or only the pen moved there.
+    void level(int x0, int x1, int row, bool move_only) {
+        if (move_only) {
+            move(x0, row);
+            return;
+        }
+        line(x0, row);
+        line(x1, row);
+    }
+    // High in the first half of the sample, low in the second (`first` and `second` swap it).
+    void pulse(int x0, int x_half, int x1, int first, int second, bool move_only) {
+        if (move_only) {
+            move(x0, first);
+            return;
+        }
+        line(x0, first);
+        line(x_half, first);
+        line(x_half, second);
+        line(x1, second);
+    }
+
+private:
+    LineRaster& r_;
+    Rows rows_;
+    bool skip_;
+    int down_ = std::numeric_limits<int>::min();
+    int up_ = std::numeric_limits<int>::min();
+};
 
 void append_char(FixedText<1024>& out, char c) {
     const char s[2] = {c, '\0'};
@@ -314,26 +354,20 @@ LogicResult render_logic(const LogicJob& job, QImage& image, LogicRenderState& s
         raster.set_pen(to_argb(job.a_colour), style);
         raster.forget_position();
         const int edge = job.frame.clock_edge;
+        RowPen a_pen(raster, rows.a, style);
         const int64_t end = walk.run(
             [&](int64_t i) { return channel_byte(job, 0, i / 8) == kEnd; },
             [&](int64_t i, double x, bool move) {
                 const int x0 = trunc_int(x), x_half = trunc_int(x + p / 2), x1 = trunc_int(x + p);
                 if (!external) {
                     const int row = sample_bit(channel_byte(job, 0, i / 8), i) ? rows.a.high : rows.a.low;
-                    level_step(raster, x0, x1, row, move);
+                    a_pen.level(x0, x1, row, move);
                 } else if (edge == 2) {
-                    level_step(raster, x0, x1, i % 2 ? rows.a.low : rows.a.high, move);
+                    a_pen.level(x0, x1, i % 2 ? rows.a.low : rows.a.high, move);
+                } else if (edge == 1) {
+                    a_pen.pulse(x0, x_half, x1, rows.a.low, rows.a.high, move);
                 } else {
-                    const int first = edge == 1 ? rows.a.low : rows.a.high;
-                    const int second = edge == 1 ? rows.a.high : rows.a.low;
-                    if (move) {
-                        raster.move_to(x0, first);
-                        return;
-                    }
-                    raster.line_to(x0, first);
-                    raster.line_to(x_half, first);
-                    raster.line_to(x_half, second);
-                    raster.line_to(x1, second);
+                    a_pen.pulse(x0, x_half, x1, rows.a.high, rows.a.low, move);
                 }
             });
         // Where channel A ends, every row ends.
@@ -341,29 +375,24 @@ LogicResult render_logic(const LogicJob& job, QImage& image, LogicRenderState& s
 
         raster.set_pen(to_argb(job.b_colour), style);
         raster.forget_position();
+        RowPen b_pen(raster, rows.b, style);
         walk.run([&](int64_t i) { return i >= e || channel_byte(job, 1, i / 8) == kEnd; },
                  [&](int64_t i, double x, bool move) {
                      const int row = sample_bit(channel_byte(job, 1, i / 8), i) ? rows.b.high : rows.b.low;
-                     level_step(raster, trunc_int(x), trunc_int(x + p), row, move);
+                     b_pen.level(trunc_int(x), trunc_int(x + p), row, move);
                  });
 
         if (!external) {
             raster.set_pen(to_argb(job.a_colour), style);
             raster.forget_position();
+            RowPen clock_pen(raster, rows.clock, style);
             walk.run(
                 [&](int64_t i) {
                     return i >= e || channel_byte(job, 0, i / 8) == kEnd || channel_byte(job, 1, i / 8) == kEnd;
                 },
                 [&](int64_t, double x, bool move) {
-                    const int x0 = trunc_int(x), x_half = trunc_int(x + p / 2), x1 = trunc_int(x + p);
-                    if (move) {
-                        raster.move_to(x0, rows.clock.high);
-                        return;
-                    }
-                    raster.line_to(x0, rows.clock.high);
-                    raster.line_to(x_half, rows.clock.high);
-                    raster.line_to(x_half, rows.clock.low);
-                    raster.line_to(x1, rows.clock.low);
+                    clock_pen.pulse(trunc_int(x), trunc_int(x + p / 2), trunc_int(x + p), rows.clock.high,
+                                    rows.clock.low, move);
                 });
         }
     }
