@@ -15,6 +15,8 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -178,6 +180,11 @@ TEST_F(LogicWindow, RunKeysAndDataSwitch) {
     EXPECT_TRUE(links().run_keys[2]->styleSheet().contains(QStringLiteral("#ff0000")));
     EXPECT_TRUE(links().run_keys[1]->styleSheet().contains(QStringLiteral("#000000")));
     EXPECT_TRUE(lib_.has(orv::reg::kRun));
+
+    // The read-out's "Copy".
+    links().lb_logic_info->setText(QStringLiteral("\n A :  41\n\n B :  42"));
+    form().CopyLogicInfoClick();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), links().lb_logic_info->text());
 
     const uint8_t start = links().data_switch;
     for (int i = 1; i <= 3; ++i) {
