@@ -126,7 +126,7 @@ TEST_F(LogicE2e, CounterPatternTriggeredByATriggerByte) {
     ctx.logic_settings.trigger_value = p.value;
 
     // The instrument's trigger at a block rate: the matching window fills byte m - 2.
-    select(6, RunMode::Auto); // 1MS/S: one sample per counter bit; 0x2A comes every 2 ms
+    select(6, RunMode::Normal); // 1MS/S: one sample per counter bit; 0x2A comes every 2 ms
     ASSERT_TRUE(run_until([&] { return hooks.frames >= 2; }));
     const int32_t m = scope->logic().pretrigger_bytes();
     ASSERT_EQ(m, 1538);
