@@ -341,10 +341,6 @@ void TMainForm::StandardOscilloscope1Click() {
     if (!logic_) return;
     const bool was_logic = scope_->logic_mode;
     switch_to_logic_panels(false);
-    if (was_logic) {
-        LogicalOscilloscope1->setEnabled(true);
-        StandardOscilloscope1->setEnabled(false);
-    }
     // Leaving carries on past a failed command: the scope's own sends reconnect if need be.
     scope_->logic().leave_logic_mode();
     if (was_logic) sp_control0Click(static_cast<int>(orv::RunMode::Auto));
@@ -375,10 +371,7 @@ void TMainForm::draw_logic_knob() {
     KnobWidget* k = logic_->logic_time_div;
     const bool ring = ctx_.button_3d_style != 0;
     if (!orv::logic_rate_knob_allowed(ctx_.device_model)) {
-        // The models without the knob show an empty face.
-        QImage& face = const_cast<QImage&>(k->bitmap());
-        face.fill(orv::render::to_qcolor(orv::render::kSysButtonFace));
-        k->update();
+        k->blank(); // the models without the knob
         return;
     }
     const int index = ctx_.logic_settings.rate_index;
