@@ -183,6 +183,7 @@ void TMainForm::attach_logic(const std::function<QWidget*(const QString&)>& wind
         if (LogicalOscilloscope1) LogicalOscilloscope1->setEnabled(false);
         if (StandardOscilloscope1) StandardOscilloscope1->setEnabled(true);
         switch_to_logic_panels(true);
+        show_logic_run_key(static_cast<int>(orv::RunMode::Auto)); // the engine re-enters in AUTO
     };
     hooks_.on_reset_logic_controls = [this] {
         if (scope_->logic_mode) show_logic_run_key(static_cast<int>(ctx_.current_settings.run_mode));
