@@ -208,10 +208,12 @@ int CaptureSession::start_logic(const CaptureOptions& o) {
         l.trigger_value = p.value;
     }
     scope.first_frame_pending = false;
-    // As the window enters logic mode; the knob then picks the rate and a run key the mode,
-    // with the trigger in the middle of the centred view.
-    bool ok = scope.logic().enter_logic_mode();
-    if (o.logic_rate) l.rate_index = static_cast<int16_t>(*o.logic_rate);
+    // As the window enters logic mode with the knob at the capture's rate (models without the
+    // knob keep theirs unless told), then a run key picks the mode, with the trigger in the middle
+    // of the centred view.
+    const auto rate = static_cast<int16_t>(o.logic_rate.value_or(0));
+    if (o.logic_rate) l.rate_index = rate;
+    bool ok = scope.logic().enter_logic_mode(rate);
     ok = ok && scope.logic().run_key(o.mode, 50.0);
     if (!ok) scope.reconnect();
     return kExitOk;

@@ -113,7 +113,7 @@ bool LogicAcquisition::send_leave_sequence() {
 
 // ---------------------------------------------------------------- controls
 
-bool LogicAcquisition::enter_logic_mode() {
+bool LogicAcquisition::enter_logic_mode(int16_t knob_rate) {
     ScopeContext& ctx = scope_.context();
     Torv& c = ctx.current_settings;
     if (c.run_mode == RunMode::NoDevice) return true;
@@ -122,7 +122,7 @@ bool LogicAcquisition::enter_logic_mode() {
     frame_.set_timebar(kLogicTimebarMaximum, kLogicTimebarMaximum / 2);
     c.trigger_x_percent = 50.0;
     c.view_offset = scope_.timebar_position();
-    if (logic_rate_knob_allowed(ctx.device_model)) ctx.logic_settings.rate_index = 0;
+    if (logic_rate_knob_allowed(ctx.device_model)) ctx.logic_settings.rate_index = knob_rate;
     const bool keyed = run_key(RunMode::Auto, 50.0);
     return apply_logic_settings() && keyed;
 }

@@ -61,9 +61,9 @@ public:
 
     // ---- controls (the window adds panels, menus, captions and the knob drawing)
     // Enter logic mode (nothing while NoDevice): logic_mode, the 24576-sample time bar centred,
-    // trigger at 50 %, the rate knob at "100MS/S" on the models that have it, AUTO, then
-    // apply_logic_settings. False: the caller reconnects.
-    bool enter_logic_mode();
+    // trigger at 50 %, the rate knob at `knob_rate` ("100MS/S" in the window) on the models that
+    // have it, AUTO, then apply_logic_settings. False: the caller reconnects.
+    bool enter_logic_mode(int16_t knob_rate = 0);
     // The logic demo (nothing while NoDevice): logic_mode and logic_demo, run mode Demo; sends nothing.
     void enter_logic_demo();
     // Leave logic mode: the 3072 time bar centred, trigger at 50 %, grid on, and when logic mode
