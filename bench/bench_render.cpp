@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // One 3072-pair frame at 1920 x 1080 with grid, cursors, both channels and the math trace, on
-// the line path and on the interpolated path. The counter "pct_of_40ms" is the render's CPU time
+// the line path and on the interpolated path; and one logic frame (6144 entries, the data bytes
+// decoded in binary) at zoom 1 and at 1/128, where all 24 576 samples of each row are walked. The counter "pct_of_40ms" is the render's CPU time
 // as a percentage of the 40 ms frame period (CPU time: the machines that run it are shared).
+#include "render/logic/logic_render.h"
 #include "render/time_render.h"
 
 #include <QGuiApplication>
@@ -59,10 +61,42 @@ void run(benchmark::State& state, bool interpolated) {
     state.counters["pct_of_40ms"] = 100.0 * per_frame / kFramePeriodS;
 }
 
+void run_logic(benchmark::State& state, double zoom) {
+    std::vector<uint16_t> samples(6144 + 2, 256);
+    for (int k = 0; k < 6144; ++k) samples[static_cast<std::size_t>(k)] = static_cast<uint16_t>((k * 37) & 0xFF);
+    orv::render::LogicJob job;
+    job.samples = samples;
+    job.record_samples = 4 * 6144;
+    job.frame_count = 6144;
+    job.live = orv::default_logic_settings();
+    job.live.zoom = zoom;
+    job.frame = job.live;
+    job.frame.sample_count = 4 * 6144;
+    job.view_centre = 12288;
+    job.timebar_position = 12288;
+    job.view_offset = 12288;
+    job.data_switch = 2;
+    job.measure_panel_height = 100;
+    job.x1 = 500;
+    job.x2 = 1000;
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    orv::render::LogicRenderState render_state;
+    const double cpu_start = thread_cpu_seconds();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(orv::render::render_logic(job, image, render_state));
+    }
+    const double per_frame = (thread_cpu_seconds() - cpu_start) / static_cast<double>(state.iterations());
+    state.counters["pct_of_40ms"] = 100.0 * per_frame / kFramePeriodS;
+}
+
 void BM_TimeRender_LinePath(benchmark::State& state) { run(state, false); }
 void BM_TimeRender_Interpolated(benchmark::State& state) { run(state, true); }
 BENCHMARK(BM_TimeRender_LinePath)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TimeRender_Interpolated)->Unit(benchmark::kMillisecond);
+void BM_LogicRender_Zoom1(benchmark::State& state) { run_logic(state, 1.0); }
+void BM_LogicRender_Zoom1Of128(benchmark::State& state) { run_logic(state, 1.0 / 128); }
+BENCHMARK(BM_LogicRender_Zoom1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LogicRender_Zoom1Of128)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

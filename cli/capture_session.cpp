@@ -8,7 +8,11 @@
 #include <thread>
 
 #include "core/calibration/offset_table.h"
+#include "core/logic/logic_rates.h"
+#include "core/logic/trigger_byte.h"
 #include "core/scope/setup_files.h"
+#include "sim/options.h"
+#include "sim/signal.h"
 #include "sim/simulator_host.h"
 
 namespace orv::cli {
@@ -95,6 +99,17 @@ std::string parse_capture_options(Args args, CaptureOptions& o) {
             double t = 0;
             if (!value(v) || !parse_number(v, t, 0.0, 86400.0)) return bad;
             o.timeout_s = t;
+        } else if (a == "--logic") {
+            o.logic = true;
+        } else if (a == "--rate") {
+            if (!int_option(o.logic_rate, 0, kLogicRates - 1)) return "--rate needs 0..14";
+        } else if (a == "--trigger-byte") {
+            if (!value(v) || !parse_trigger_byte(v)) return "--trigger-byte needs eight of X, 1 and 0, bit 7 first";
+            o.trigger_byte = std::string(v);
+        } else if (a == "--sim-logic-a" || a == "--sim-logic-b") {
+            std::string error;
+            if (!value(v) || !sim::parse_logic(v, &error)) return error.empty() ? bad : error;
+            (a == "--sim-logic-a" ? o.sim_logic_a : o.sim_logic_b) = std::string(v);
         } else if (a == "--out") {
             if (!value(v) || v.empty()) return bad;
             o.out = std::string(v);
@@ -104,6 +119,10 @@ std::string parse_capture_options(Args args, CaptureOptions& o) {
     }
     if (o.simulate == (o.device >= 0)) return "give either --simulate or --device N";
     if (o.out.empty()) return "--out is required";
+    if (!o.logic && (o.logic_rate || o.trigger_byte)) return "--rate and --trigger-byte need --logic";
+    if ((o.sim_logic_a || o.sim_logic_b) && !o.simulate) return "--sim-logic-a/b need --simulate";
+    if (o.logic && (o.trigger_edge == kTriggerEdgeLevel || o.trigger_level || o.trigger_percent))
+        return "--logic triggers on an edge or a trigger byte";
     return {};
 }
 
@@ -130,7 +149,13 @@ CaptureSession::~CaptureSession() {
 int CaptureSession::start(CaptureOptions& o, const char* verb) {
     if (o.simulate) {
         std::string error;
-        host_ = sim::SimulatorHost::start(o.model, &error);
+        sim::SimulatorOptions so;
+        so.quiet = true;
+        so.devices[0].instrument.model = o.model;
+        so.devices[0].instrument.id = sim::default_id(0);
+        if (o.sim_logic_a) so.devices[0].instrument.logic[0] = *sim::parse_logic(*o.sim_logic_a);
+        if (o.sim_logic_b) so.devices[0].instrument.logic[1] = *sim::parse_logic(*o.sim_logic_b);
+        host_ = sim::SimulatorHost::start(so, &error);
         if (!host_) return fail(verb, ("cannot start the simulator: " + error).c_str());
         ::setenv("ORBLINK_DEVICE_DIR", host_->directory().c_str(), 1);
         o.device = 0;
@@ -141,6 +166,8 @@ int CaptureSession::start(CaptureOptions& o, const char* verb) {
     scope.start();
     if (!scope.connect(device_name(o.device)))
         return fail(verb, ("no device " + std::string(device_name(o.device))).c_str(), kExitNoDevice);
+
+    if (o.logic) return start_logic(o);
 
     // The capture's settings, then the trigger point at the centre of the view.
     Torv& cur = ctx_.current_settings;
@@ -162,6 +189,33 @@ int CaptureSession::start(CaptureOptions& o, const char* verb) {
     refresh_derived(ctx_, cur);
     if (!scope.send_settings() || !scope.send_trigger_position()) scope.reconnect();
     scope.clear_traces();
+    return kExitOk;
+}
+
+int CaptureSession::start_logic(const CaptureOptions& o) {
+    Scope& scope = *scope_;
+    LogicSettings& l = ctx_.logic_settings;
+    l = default_logic_settings();
+    if (o.trigger_source) l.trigger_source = static_cast<int16_t>(*o.trigger_source);
+    if (o.trigger_edge == kTriggerEdgeFalling) {
+        l.trigger_mode = kLogicTriggerNegativeEdge;
+        l.trigger_value = kLogicNegativeEdgeValue;
+    }
+    if (o.trigger_byte) {
+        const TriggerPattern p = *parse_trigger_byte(*o.trigger_byte);
+        l.trigger_mode = kLogicTriggerByte;
+        l.trigger_mask = p.mask;
+        l.trigger_value = p.value;
+    }
+    scope.first_frame_pending = false;
+    // As the window enters logic mode with the knob at the capture's rate (models without the
+    // knob keep theirs unless told), then a run key picks the mode, with the trigger in the middle
+    // of the centred view.
+    const auto rate = static_cast<int16_t>(o.logic_rate.value_or(0));
+    if (o.logic_rate) l.rate_index = rate;
+    bool ok = scope.logic().enter_logic_mode(rate);
+    ok = ok && scope.logic().run_key(o.mode, 50.0);
+    if (!ok) scope.reconnect();
     return kExitOk;
 }
 

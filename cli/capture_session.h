@@ -34,6 +34,11 @@ struct CaptureOptions {
     int frames = 1;
     std::optional<double> timeout_s;
     std::string out;
+    // Logic analyser: --logic, --rate I, --trigger-byte PATTERN; the simulator's logic inputs.
+    bool logic = false;
+    std::optional<int> logic_rate;
+    std::optional<std::string> trigger_byte;
+    std::optional<std::string> sim_logic_a, sim_logic_b;
 };
 
 // The options after the verb. Returns an empty string on success, else the message.
@@ -58,6 +63,8 @@ public:
     ScopeContext& context() { return ctx_; }
 
 private:
+    int start_logic(const CaptureOptions& o);
+
     std::unique_ptr<sim::SimulatorHost> host_;
     ScopeContext ctx_;
     NullUiPort ui_;

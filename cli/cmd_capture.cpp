@@ -11,6 +11,7 @@
 #include "cli/capture_session.h"
 #include "cli/command.h"
 #include "core/files/dat_file.h"
+#include "core/logic/logic_file.h"
 #include "core/scope/acquisition.h"
 
 namespace orv::cli {
@@ -20,7 +21,12 @@ constexpr const char* kUsage =
     "usage: orv5800-cli capture (--simulate[=MODEL] | --device N) [--timebase I] [--volts-a I] [--volts-b I]\n"
     "         [--coupling-a dc|gnd|ac] [--coupling-b dc|gnd|ac] [--position-a N] [--position-b N]\n"
     "         [--trigger-source a|b] [--trigger-edge rising|falling|level] [--trigger-level N]\n"
-    "         [--trigger-percent P] [--mode auto|normal|single] [--frames N] [--timeout S] --out FILE.dat\n";
+    "         [--trigger-percent P] [--mode auto|normal|single] [--frames N] [--timeout S] --out FILE.dat\n"
+    "       orv5800-cli capture (--simulate[=MODEL] | --device N) --logic --rate I [--trigger-source a|b]\n"
+    "         [--trigger-edge rising|falling] [--trigger-byte PATTERN] [--mode auto|normal|single]\n"
+    "         [--sim-logic-a PAT] [--sim-logic-b PAT] [--timeout S] --out FILE.gda\n"
+    "         (I: 0 \"100MS/S\" .. 12 \"10KS/S\", 13 \"Low Ext.\", 14 \"High Ext.\"; PATTERN: eight of X/1/0,\n"
+    "          bit 7 first; PAT: clock:HZ, counter:HZ, uart:BAUD:TEXT or analog)\n";
 
 // Takes every complete committed frame, up to the number asked for: a tick can commit several,
 // and each one counted is handed to `sink` there and then.
@@ -39,6 +45,11 @@ public:
         frame_.assign(frame, frame + length);
         ++frames_;
         if (sink_ && !sink_(frame_, frames_)) failed_ = true;
+    }
+    // Forgets what was counted so far.
+    void restart() {
+        frames_ = 0;
+        failed_ = false;
     }
     const std::vector<Sample>& frame() const { return frame_; }
     int frames() const { return frames_; }
@@ -59,6 +70,30 @@ std::string file_for(const std::string& pattern, int frame, bool numbered) {
     return pattern.substr(0, at) + std::to_string(frame) + pattern.substr(at + 2);
 }
 
+// One full logic frame, saved as the window's "Save" saves the frame on display: the frame's
+// logic settings and its record.
+int capture_logic(CaptureSession& session, FrameTap& tap, CaptureOptions& o) {
+    LogicSettings frame_settings;
+    const LogicSettings& live = session.context().logic_settings;
+    tap.watch(session.scope(), 1, [&](const std::vector<Sample>&, int) {
+        frame_settings = live; // what the dispatch of this frame copies into LogicFrameSettings
+        return true;
+    });
+    if (const int code = session.start(o, "capture"); code != kExitOk) return code;
+    // The first tick drains what the instrument queued before it took the logic settings (scope
+    // frames, or frames at another rate): those are no capture.
+    int ticks = 0;
+    const auto finished = [&] {
+        if (ticks++ == 1) tap.restart();
+        return ticks > 2 && tap.frames() >= 1;
+    };
+    if (const int code = session.run(o, finished, "capture"); code != kExitOk) return code;
+    const std::string path = with_logic_file_extension(o.out);
+    if (write_logic_file(path, frame_settings, tap.frame(), session.scope().frame_count()) != LogicFileStatus::Ok)
+        return fail("capture", (std::string(kLogicFileSaveError) + " " + path).c_str());
+    return kExitOk;
+}
+
 int capture(const GlobalOptions& global, Args args) {
     CaptureOptions o;
     if (const std::string error = parse_capture_options(args, o); !error.empty()) {
@@ -69,6 +104,7 @@ int capture(const GlobalOptions& global, Args args) {
 
     FrameTap tap;
     CaptureSession session(global, tap);
+    if (o.logic) return capture_logic(session, tap, o);
     const Torv& cur = session.context().current_settings;
     std::string failed_path;
     auto write = [&](const std::string& path, const std::vector<Sample>& frame) {
@@ -91,7 +127,7 @@ int capture(const GlobalOptions& global, Args args) {
 
 } // namespace
 
-ORV_CLI_COMMAND("capture", "(--simulate[=MODEL] | --device N) ... --out FILE.dat",
+ORV_CLI_COMMAND("capture", "(--simulate[=MODEL] | --device N) [--logic --rate I] ... --out FILE.dat|FILE.gda",
                 "capture frames from an instrument or the simulator into data files", capture);
 
 } // namespace orv::cli

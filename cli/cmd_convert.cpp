@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // "convert": a recorded file into other formats, by the input's extension. A recorder file set
-// (.orv) becomes one data file per record, named by the record number.
+// (.orv) becomes one data file per record, named by the record number; a logic data file (.gda)
+// becomes a Value Change Dump for waveform viewers and protocol decoders.
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -11,6 +12,9 @@
 
 #include "cli/command.h"
 #include "core/files/dat_file.h"
+#include "core/logic/logic_bytes.h"
+#include "core/logic/logic_file.h"
+#include "core/logic/vcd_writer.h"
 #include "core/recorder/recorder_set.h"
 
 namespace orv::cli {
@@ -18,7 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kUsage = "usage: orv5800-cli convert IN.orv --to-dat DIR\n";
+constexpr const char* kUsage =
+    "usage: orv5800-cli convert IN.orv --to-dat DIR\n"
+    "       orv5800-cli convert IN.gda --to-vcd OUT.vcd\n";
 
 int fail(const char* message, int code = kExitFailure) {
     std::fprintf(stderr, "orv5800-cli convert: %s\n", message);
@@ -61,6 +67,20 @@ int orv_to_dat(const fs::path& in, const fs::path& out_dir) {
     return kExitOk;
 }
 
+int gda_to_vcd(const fs::path& in, const fs::path& out) {
+    LogicSettings s;
+    std::vector<uint16_t> record(kLogicFileMaxEntries);
+    const LogicFileLoad r = read_logic_file(in.string(), s, record);
+    if (r.status == LogicFileStatus::OpenFailed) return fail(kLogicFileOpenError.data());
+    if (r.status != LogicFileStatus::Ok) return fail(kLogicFileFormatError.data());
+    const std::string text = logic_frame_to_vcd(s, std::span<const uint16_t>(record.data(), r.entries),
+                                                centred_trigger_sample(s));
+    std::FILE* f = std::fopen(out.string().c_str(), "wb");
+    const bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if ((f && std::fclose(f) != 0) || !ok) return fail(("Can't perform file Save operation. " + out.string()).c_str());
+    return kExitOk;
+}
+
 struct Converter {
     const char* extension; // lower case, with the dot
     const char* to_option;
@@ -69,6 +89,7 @@ struct Converter {
 
 constexpr std::array kConverters{
     Converter{".orv", "--to-dat", orv_to_dat},
+    Converter{".gda", "--to-vcd", gda_to_vcd},
 };
 
 int convert(const GlobalOptions&, Args args) {
@@ -93,6 +114,7 @@ int convert(const GlobalOptions&, Args args) {
 
 } // namespace
 
-ORV_CLI_COMMAND("convert", "IN.orv --to-dat DIR", "convert a recorder file set into data files", convert);
+ORV_CLI_COMMAND("convert", "IN.orv --to-dat DIR | IN.gda --to-vcd OUT.vcd",
+                "convert a recorder file set into data files, a logic data file into VCD", convert);
 
 } // namespace orv::cli

@@ -30,4 +30,6 @@ QColor to_qcolor(uint32_t colour) {
                   static_cast<int>((colour >> 16) & 0xFFu));
 }
 
+uint32_t to_argb(uint32_t colour) { return to_qcolor(colour).rgb(); }
+
 } // namespace orv::render

@@ -10,6 +10,8 @@ class QColor;
 namespace orv::render {
 
 QColor to_qcolor(uint32_t colour);
+// The same as a 0xAARRGGBB pixel value (opaque).
+uint32_t to_argb(uint32_t colour);
 
 // The system colours the shipped preferences use.
 inline constexpr uint32_t kSysButtonFace = 0xFF00000Fu;

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "render/knob_render.h"
 
+#include "core/logic/logic_rates.h"
 #include "core/scope/tables.h"
 #include "render/colour.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orv::render {
@@ -112,6 +115,43 @@ void draw_time_base(QPainter& p, double c, double angle, int time_base, bool rin
     text_at(p, c - 40, 0, std::string(kTimeBaseKnobCaption).c_str());
 }
 
+// The logic analyser's sample-rate knob (260 x 260): fifteen tick marks at the rates, the
+// needle, the rate names around the dial and the chosen rate below it.
+void draw_logic_rate(QPainter& p, double c, double angle, int index, bool ring) {
+    const QColor face = to_qcolor(kSysButtonFace);
+    p.setPen(QPen(kBlack, 2));
+    for (int i = 0; i < 15; ++i) p.drawLine(polar(c, 90, (i - 2.5) * 20 * M_PI / 180), QPointF(c, c));
+    p.setPen(QPen(kBlack, 1));
+    p.setBrush(face);
+    p.drawEllipse(QPointF(c, c), 84, 84);
+    const double radius = ring ? 30 : 80;
+    needle(p, c, radius, angle);
+    dots(p, c, radius - 8, angle);
+
+    p.setPen(kBlack);
+    p.setFont(scale_font(11, "Arial"));
+    struct Label { double x, y; const char* text; };
+    static constexpr Label labels[] = {{-10, -75, "0.5M"}, {-52, -62, "100K"}, {30, -62, "2.5M"}, {55, -47, "5M"},
+                                       {-65, -42, "50K"},  {-76, -22, "25K"},  {58, -22, "10M"},  {-75, 7, "10K"},
+                                       {60, 7, "25M"},     {-65, 32, "Ext L"}, {50, 32, "50M"},   {-45, 55, "Ext H"},
+                                       {25, 55, "100M"}};
+    for (const Label& l : labels) text_at(p, c + l.x, c + l.y, l.text);
+
+    p.fillRect(QRectF(QPointF(0, c + 100), QPointF(2 * c, 2 * c)), face);
+    const bool short_name = index == 0 || index == 3 || index == 5 || index == 13 || index == 14;
+    p.setFont(scale_font(20, "Arial"));
+    const std::string name(orv::logic_rate(index).knob_text);
+    text_at(p, short_name ? c - 30 : c - 25, c + 100, name.c_str());
+    // Where the face's font is wider than the one the layout was made for, the caption shrinks
+    // to stay on the bitmap.
+    QFont caption = scale_font(24, "Arial");
+    const int room = static_cast<int>(2 * c) - 60 - 2;
+    const int wide = QFontMetrics(caption).horizontalAdvance(QStringLiteral("Sampling Setting"));
+    if (wide > room) caption.setPixelSize(std::max(8, 24 * room / wide));
+    p.setFont(caption);
+    text_at(p, 60, 0, "Sampling Setting");
+}
+
 } // namespace
 
 void draw_knob(QImage& image, KnobKind kind, double angle, int time_base, bool ring) {
@@ -126,6 +166,7 @@ void draw_knob(QImage& image, KnobKind kind, double angle, int time_base, bool r
     case KnobKind::Position: draw_position(p, c, angle, false); break;
     case KnobKind::Level: draw_position(p, c, angle, true); break;
     case KnobKind::TimeBase: draw_time_base(p, c, angle, time_base, ring); break;
+    case KnobKind::LogicRate: draw_logic_rate(p, c, angle, time_base, ring); break;
     }
 }
 

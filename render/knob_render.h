@@ -9,10 +9,10 @@ class QImage;
 
 namespace orv::render {
 
-enum class KnobKind : uint8_t { TimeBase, VoltDiv, Position, Level };
+enum class KnobKind : uint8_t { TimeBase, VoltDiv, Position, Level, LogicRate };
 
 // The face of a knob: background, dial, needle and scale. `time_base` names the range under the
-// time-base knob; `ring` leaves room for the bevel ring (the time-base needle is shorter then).
+// time-base knob (the logic rate index under the logic analyser's sample-rate knob); `ring` leaves room for the bevel ring (the time-base needle is shorter then).
 void draw_knob(QImage& image, KnobKind kind, double angle, int time_base, bool ring);
 
 // The bevel ring around the dial: pressed is dark above-left and light below-right.

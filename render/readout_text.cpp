@@ -24,34 +24,36 @@ void volts_text(ReadoutText& t, const char* prefix, double volts) {
 
 } // namespace
 
+void time_span_texts(double t, const char* prefix, ReadoutText& time_text, ReadoutText& freq_text) {
+    if (t > 1000.0)
+        set_text(time_text, prefix, t * 0.001, 3, "S");
+    else if (t > 1.0)
+        set_text(time_text, prefix, t, 3, "mS");
+    else if (t > 0.001)
+        set_text(time_text, prefix, t * 1000.0, 3, "uS");
+    else
+        set_text(time_text, prefix, t * 1000000.0, 3, "nS");
+
+    if (t > 1e-7) {
+        const double f = 1.0 / t; // kilohertz
+        if (f > 1000.0)
+            set_text(freq_text, "", f * 0.001, 3, "MHz");
+        else if (f > 1.0)
+            set_text(freq_text, "", f, 3, "KHz");
+        else
+            set_text(freq_text, "", f * 1000.0, 3, "Hz");
+    } else {
+        freq_text.text[0] = '\0';
+    }
+}
+
 CursorTexts cursor_texts(double dx_divs, double dy_divs, double time_per_div_ms,
                          double a_volts_per_div, double b_volts_per_div) {
     CursorTexts out;
     volts_text(out.a_text, "|Y1-Y2|: ", dy_divs * a_volts_per_div);
     volts_text(out.b_text, "", dy_divs * b_volts_per_div);
 
-    const double t = dx_divs * time_per_div_ms; // milliseconds
-    const char* prefix = "|X1-X2|: ";
-    if (t > 1000.0)
-        set_text(out.time_text, prefix, t * 0.001, 3, "S");
-    else if (t > 1.0)
-        set_text(out.time_text, prefix, t, 3, "mS");
-    else if (t > 0.001)
-        set_text(out.time_text, prefix, t * 1000.0, 3, "uS");
-    else
-        set_text(out.time_text, prefix, t * 1000000.0, 3, "nS");
-
-    if (t > 1e-7) {
-        const double f = 1.0 / t; // kilohertz
-        if (f > 1000.0)
-            set_text(out.freq_text, "", f * 0.001, 3, "MHz");
-        else if (f > 1.0)
-            set_text(out.freq_text, "", f, 3, "KHz");
-        else
-            set_text(out.freq_text, "", f * 1000.0, 3, "Hz");
-    } else {
-        out.freq_text.text[0] = '\0';
-    }
+    time_span_texts(dx_divs * time_per_div_ms, "|X1-X2|: ", out.time_text, out.freq_text);
     return out;
 }
 

@@ -83,6 +83,10 @@ struct TimeResult {
     ReadoutText time_text, freq_text, a_text, b_text;
 };
 
+// The read-out of a span of `ms` milliseconds after `prefix` (S, mS, uS or nS, three decimals)
+// and its frequency (MHz, KHz or Hz; empty for spans of 1e-7 ms or less).
+void time_span_texts(double ms, const char* prefix, ReadoutText& time_text, ReadoutText& freq_text);
+
 // Cursor read-outs: |X1-X2|, 1/|X1-X2|, |Y1-Y2| in volts of A and B.
 struct CursorTexts {
     ReadoutText time_text, freq_text, a_text, b_text;

@@ -3,13 +3,11 @@
 
 #include "render/colour.h"
 #include "render/raster_lines.h"
+#include "render/text_cache.h"
+#include "render/view_marks.h"
 
 #include <QColor>
-#include <QFont>
-#include <QFontMetrics>
 #include <QImage>
-#include <QPainter>
-#include <QString>
 
 #include <algorithm>
 #include <cmath>
@@ -17,15 +15,6 @@
 #include <limits>
 
 namespace orv::render {
-
-// Texts change only when the cursors or the scales do: each is laid out once into a small
-// picture and copied into every frame until its text or colours change.
-struct CachedText {
-    std::array<char, 64> text{};
-    uint32_t fg = 0, bg = 0;
-    bool valid = false;
-    QImage picture;
-};
 
 enum TextSlot { kTimeText, kFreqText, kAText, kBText, kLeftMark, kRightMark, kTextSlots };
 
@@ -56,8 +45,6 @@ int16_t to_row16(int y) {
                                            int{std::numeric_limits<int16_t>::max()}));
 }
 
-uint32_t argb(uint32_t colour) { return to_qcolor(colour).rgb(); }
-
 // Raw code to pixel row for one channel.
 struct ChannelMap {
     bool gnd = false;
@@ -83,75 +70,9 @@ struct Geometry {
 
 bool in_gap(int fill, int f) { return fill <= f && f < fill + kGapEntries; }
 
-// The read-out font: 8 points bold on a 96 dpi screen.
-QFont readout_font() {
-    QFont font;
-    font.setPixelSize(11);
-    font.setBold(true);
-    return font;
-}
-
-// Copies `text` at (x, y) (top left) in `fg` on an opaque `bg` box, laying it out only when it
-// differs from what the slot holds.
-void draw_text(QImage& image, CachedText& slot, int x, int y, const char* text, uint32_t fg, uint32_t bg) {
-    if (!text[0]) return;
-    const std::size_t n = std::min(std::strlen(text), slot.text.size() - 1);
-    if (!slot.valid || slot.fg != fg || slot.bg != bg || std::strncmp(slot.text.data(), text, slot.text.size()) != 0) {
-        std::memcpy(slot.text.data(), text, n);
-        slot.text[n] = '\0';
-        slot.fg = fg;
-        slot.bg = bg;
-        const QFont font = readout_font();
-        const QFontMetrics metrics(font);
-        const QString s = QString::fromLatin1(slot.text.data());
-        slot.picture = QImage(std::max(1, metrics.horizontalAdvance(s)), std::max(1, metrics.height()),
-                              QImage::Format_RGB32);
-        slot.picture.fill(bg);
-        QPainter painter(&slot.picture);
-        painter.setFont(font);
-        painter.setPen(QColor::fromRgb(fg));
-        painter.drawText(0, metrics.ascent(), s);
-        slot.valid = true;
-    }
-    const QImage& pic = slot.picture;
-    const int x0 = std::max(0, x), x1 = std::min(image.width(), x + pic.width());
-    const int y0 = std::max(0, y), y1 = std::min(image.height(), y + pic.height());
-    if (x0 >= x1) return;
-    for (int row = y0; row < y1; ++row) {
-        const auto* src = reinterpret_cast<const uint32_t*>(pic.constScanLine(row - y)) + (x0 - x);
-        auto* dst = reinterpret_cast<uint32_t*>(image.scanLine(row)) + x0;
-        std::memcpy(dst, src, static_cast<std::size_t>(x1 - x0) * sizeof(uint32_t));
-    }
-}
-
-void draw_graticule(LineRaster& raster, const TimeJob& job, const Geometry& g) {
-    raster.set_pen(argb(job.prefs.grid_colour), line_style(job.prefs.grid_draw_mode));
-    const int bottom = trunc_int(2 * g.c);
-    for (int j = -5; j <= 5; ++j) {
-        const int y = trunc_int(g.c - g.c * j * 0.2);
-        raster.line(0, y, g.wp + 1, y);
-    }
-    for (int j = 0; j <= 10; ++j) {
-        const int x = trunc_int(g.wp * j * 0.1);
-        raster.line(x, 0, x, bottom);
-    }
-    const int tick_left = trunc_int(g.wp * 0.5 - 1);
-    const int tick_right = trunc_int(g.wp * 0.5 + 2);
-    for (int j = -25; j <= 25; ++j) {
-        const int y = trunc_int(g.c - g.c * j * 0.04);
-        raster.line(tick_left, y, tick_right, y);
-    }
-    const int tick_low = trunc_int(g.c + 2);
-    const int tick_high = trunc_int(g.c - 2);
-    for (int j = 0; j <= 50; ++j) {
-        const int x = g.wp * j / 50;
-        raster.line(x, tick_low, x, tick_high);
-    }
-}
-
 void draw_cursors(QImage& image, LineRaster& raster, const TimeJob& job, const Geometry& g, const TimeResult& r,
                   TimeRenderState::Scratch& scratch) {
-    raster.set_pen(argb(job.prefs.cursor_colour), line_style(job.prefs.cursor_draw_mode));
+    raster.set_pen(to_argb(job.prefs.cursor_colour), line_style(job.prefs.cursor_draw_mode));
     const int bottom = trunc_int(2 * g.c);
     raster.line(job.x1, 0, job.x1, bottom);
     raster.line(job.x2, 0, job.x2, bottom);
@@ -159,11 +80,11 @@ void draw_cursors(QImage& image, LineRaster& raster, const TimeJob& job, const G
     raster.line(0, job.y2, g.wp, job.y2);
 
     const uint32_t green = qRgb(0, 255, 0);
-    const uint32_t bg = argb(job.prefs.background_colour);
-    draw_text(image, scratch.texts[kTimeText], 2, 20, r.time_text.c_str(), green, bg);
-    draw_text(image, scratch.texts[kFreqText], 50, 40, r.freq_text.c_str(), green, bg);
-    draw_text(image, scratch.texts[kAText], 2, 60, r.a_text.c_str(), green, bg);
-    draw_text(image, scratch.texts[kBText], 50, 80, r.b_text.c_str(), green, bg);
+    const uint32_t bg = to_argb(job.prefs.background_colour);
+    draw_cached_text(image, scratch.texts[kTimeText], 2, 20, r.time_text.c_str(), green, bg);
+    draw_cached_text(image, scratch.texts[kFreqText], 50, 40, r.freq_text.c_str(), green, bg);
+    draw_cached_text(image, scratch.texts[kAText], 2, 60, r.a_text.c_str(), green, bg);
+    draw_cached_text(image, scratch.texts[kBText], 50, 80, r.b_text.c_str(), green, bg);
 }
 
 void line_path(LineRaster& raster, const TimeJob& job, const Geometry& g, const ChannelMap& map_a,
@@ -174,7 +95,7 @@ void line_path(LineRaster& raster, const TimeJob& job, const Geometry& g, const 
 
     auto channel = [&](int first, int end, int counter0, int gap_origin, int counter_shift,
                        const ChannelMap& map, bool shown, uint32_t colour) {
-        raster.set_pen(argb(colour), style);
+        raster.set_pen(to_argb(colour), style);
         raster.forget_position();
         bool have_pen = false;
         int pen_x = 0, pen_y = 0;
@@ -216,7 +137,7 @@ void line_path(LineRaster& raster, const TimeJob& job, const Geometry& g, const 
     const bool plus = job.prefs.show_a_plus_b;
     const bool minus = job.prefs.show_a_minus_b && !plus;
     if (!plus && !minus) return;
-    raster.set_pen(argb(job.prefs.ab_colour), style);
+    raster.set_pen(to_argb(job.prefs.ab_colour), style);
     raster.forget_position();
     int f = g.s, o = 0;
     if (f < 0) {
@@ -257,8 +178,8 @@ void interpolated_path(LineRaster& raster, const TimeJob& job, const Geometry& g
         bool have_pos = false;
         int x = 0, y = 0;
         int64_t phase = 0;
-    } traces[3] = {{argb(job.a_colour), job.show_a}, {argb(job.b_colour), job.show_b},
-                   {argb(job.prefs.ab_colour), plus || minus}};
+    } traces[3] = {{to_argb(job.a_colour), job.show_a}, {to_argb(job.b_colour), job.show_b},
+                   {to_argb(job.prefs.ab_colour), plus || minus}};
     auto extend = [&](Trace& t, int x, int y) {
         if (!t.shown) return;
         if (t.have_pos) {
@@ -349,7 +270,7 @@ void interpolated_path(LineRaster& raster, const TimeJob& job, const Geometry& g
 
 void draw_markers(QImage& image, LineRaster& raster, const TimeJob& job, const Geometry& g, TimeResult& r,
                   TimeRenderState::Scratch& scratch) {
-    const uint32_t colour = argb(job.prefs.trigger_cursor_colour);
+    const uint32_t colour = to_argb(job.prefs.trigger_cursor_colour);
     raster.set_pen(colour, LineStyle::Solid);
     const int yt = trunc_int(g.c - job.current.trigger_level * g.k);
     r.trigger_row = yt;
@@ -371,20 +292,8 @@ void draw_markers(QImage& image, LineRaster& raster, const TimeJob& job, const G
         xt = g.wp * job.current.trigger_x_percent * 0.01;
     }
     r.trigger_column = xt;
-    const uint32_t bg = argb(job.prefs.background_colour);
-    if (xt < 0) {
-        xt = 0;
-        draw_text(image, scratch.texts[kLeftMark], 8, 3, "<=", colour, bg);
-    } else if (xt > g.wp) {
-        xt = g.wp;
-        draw_text(image, scratch.texts[kRightMark], g.w - 18, 3, "=>", colour, bg);
-    }
-    const int x = trunc_int(xt);
-    r.trigger_column_px = x;
-    raster.line(x, 5, x - 4, 0);
-    raster.line(x, 5, x + 4, 0);
-    raster.line(x, g.h - 6, x - 4, g.h - 1);
-    raster.line(x, g.h - 6, x + 4, g.h - 1);
+    r.trigger_column_px = draw_time_marker(image, raster, xt, colour, to_argb(job.prefs.background_colour),
+                                           scratch.texts[kLeftMark], scratch.texts[kRightMark]);
 }
 
 } // namespace
@@ -438,12 +347,12 @@ TimeResult render_time(const TimeJob& job, QImage& image, TimeRenderState& state
         r.b_text = t.b_text;
     }
 
-    image.fill(argb(job.prefs.background_colour));
+    image.fill(to_argb(job.prefs.background_colour));
     LineRaster raster(reinterpret_cast<uint32_t*>(image.bits()), g.w, g.h,
                       static_cast<int>(image.bytesPerLine() / 4));
     TimeRenderState::Scratch& scratch = state.scratch();
 
-    if (job.prefs.grid_on) draw_graticule(raster, job, g);
+    if (job.prefs.grid_on) draw_graticule(raster, job.prefs, g.wp, g.c);
     if (job.prefs.cursor_on) draw_cursors(image, raster, job, g, r, scratch);
 
     ChannelMap map_a, map_b;

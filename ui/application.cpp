@@ -9,6 +9,7 @@
 #include "ui/help/about_form.h"
 #include "ui/help/help_forms.h"
 #include "ui/help/language_option_form.h"
+#include "ui/logic/logic_links.h"
 #include "ui/message_forms.h"
 #include "ui/placeholder_forms.h"
 #include "ui/recorder/recorder_forms.h"
@@ -63,6 +64,7 @@ std::optional<FatalStart> Application::create() {
             form = new Trecord_interval_setting_form;
         if (!form) form = create_help_form(kLaterForms[i].class_name, *ctx_);
         if (!form) form = create_calibration_form(kLaterForms[i].class_name, *ctx_);
+        if (!form) form = create_logic_form(kLaterForms[i].class_name, *ctx_);
         if (!form && std::strcmp(kLaterForms[i].class_name, "THelp_lanuage_form") == 0) form = new THelp_lanuage_form(*ctx_);
         windows_.push_back(form ? form : new PlaceholderForm(kLaterForms[i].class_name, kLaterForms[i].caption));
     }
@@ -71,6 +73,7 @@ std::optional<FatalStart> Application::create() {
     main_->attach_recorder([this](const QString& name) { return window(name); });
     main_->attach_files([this](const QString& name) { return window(name); });
     main_->attach_calibration([this](const QString& name) { return window(name); });
+    main_->attach_logic([this](const QString& name) { return window(name); });
     main_->attach_help(qobject_cast<TAbout_Form*>(window(QStringLiteral("TAbout_Form"))));
     main_->attach_language_form(qobject_cast<THelp_lanuage_form*>(window(QStringLiteral("THelp_lanuage_form"))));
     attach_remote(*main_, options_.scpi_port);

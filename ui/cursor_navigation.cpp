@@ -34,6 +34,13 @@ constexpr int kFracY1 = 0, kFracY2 = 1, kFracX1 = 2, kFracX2 = 3;
 double TMainForm::trigger_marker_column() const {
     // The renderer's formula, evaluated for the settings of the frame on screen and the view now.
     const orv::Torv& cur = ctx_.current_settings;
+    if (scope_->logic_mode) {
+        // The logic view: 256 samples across at zoom 1, the view offset scaled by the zoom.
+        const double wp = TimeSerieimage->width() - 1;
+        return (256 * cur.trigger_x_percent * 0.01 -
+                (cur.view_offset - scope_->timebar_position()) * ctx_.logic_settings.zoom) *
+               wp / 256;
+    }
     const orv::Torv& frame = ctx_.frame_settings;
     const double wp = TimeSerieimage->width() - 1;
     const double n = orv::trigger_span(cur.time_base, ctx_.device_model);
@@ -142,7 +149,7 @@ void TMainForm::TimeSerieimageMouseMove(int x, int y) {
             ctx_.current_settings.trigger_x_percent = x * 100.0 / (w - 1);
             ctx_.current_settings.view_offset = scope_->timebar_position();
             if (scope_->logic_mode) {
-                if (!hooks_.apply_logic_settings(*scope_)) scope_->reconnect();
+                if (!scope_->logic().apply_logic_settings()) scope_->reconnect();
             } else if (!scope_->send_trigger_position()) {
                 scope_->reconnect();
             }
@@ -218,11 +225,11 @@ void TMainForm::ToolButton17Click() { move_view(timebar, *scope_, scope_->timeba
 
 void TMainForm::ToolButton19Click() { ctx_.user_prefs.grid_on = ctx_.user_prefs.grid_on ? 0 : 1; }
 
-static void place_trigger(orv::Scope& scope, orv::EngineHooks& hooks, double percent) {
+static void place_trigger(orv::Scope& scope, orv::EngineHooks& /*hooks*/, double percent) {
     orv::Torv& s = scope.context().current_settings;
     s.trigger_x_percent = percent;
     s.view_offset = scope.timebar_position();
-    const bool ok = scope.logic_mode ? hooks.apply_logic_settings(scope) : scope.send_trigger_position();
+    const bool ok = scope.logic_mode ? scope.logic().apply_logic_settings() : scope.send_trigger_position();
     if (!ok) scope.reconnect();
 }
 

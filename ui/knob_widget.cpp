@@ -88,6 +88,11 @@ void KnobWidget::draw(double angle, int time_base, bool ring) {
     update();
 }
 
+void KnobWidget::blank() {
+    image_.fill(orv::render::to_qcolor(orv::render::kSysButtonFace));
+    update();
+}
+
 void KnobWidget::set_pressed_look(bool pressed, bool ring) {
     pressed_ = pressed;
     if (ring) {

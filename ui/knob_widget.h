@@ -49,6 +49,8 @@ public:
     // Draws the face; the bevel ring (when `ring`) in the current look.
     void draw(double angle, int time_base, bool ring);
     void set_pressed_look(bool pressed, bool ring);
+    // An empty face: a knob the instrument model does without.
+    void blank();
     bool pressed_look() const { return pressed_; }
     double angle() const { return angle_; }
     // A component point in bitmap coordinates.

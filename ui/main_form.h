@@ -43,6 +43,7 @@ class AnalysisLinks;
 class FilesLinks;
 class RecorderLinks;
 class CalibrationLinks;
+class LogicLinks;
 class FrontPanel;
 class TAbout_Form;
 class TErrorForm;
@@ -154,6 +155,33 @@ public:
     void Calibrate1Click();
     void UserAdj1Click();
     void ViewCalibrationData1Click(bool from_menu);
+    // ---- logic analyser (logic/logic_handlers.cpp)
+    void attach_logic(const std::function<QWidget*(const QString&)>& window_of);
+    LogicLinks* logic() const { return logic_; }
+    void LogicalOscilloscope1Click();  // enter logic mode
+    void DemoForLogicScope1Click();    // the logic demo
+    void StandardOscilloscope1Click(); // leave logic mode
+    void logic_run_keyClick(int mode); // 0 HOLD, 1 AUTO, 2 NORMAL, 3 SINGLE
+    void logic_time_divMouseDown(QPoint p);
+    void logic_time_divMouseMove(QPoint p);
+    void logic_time_divMouseUp();
+    void ToolButton26Click(); // Zoom In
+    void ToolButton27Click(); // Zoom Out
+    void ToolButton28Click(); // Logic Setup On/Off
+    void ToolButton30Click(); // Data Switch
+    void LogicSetup1Click();
+    void Preference1Click();
+    void lb_cur_infoDblClick();
+    void CopyLogicInfoClick();
+    void logic_panelResize();
+    void LogicSaveClick();
+    void LogicOpenClick();
+    void SaveAsVcd1Click();
+    // The steps after the dialogs; false when nothing was written or loaded.
+    bool save_logic_file(const QString& name);
+    bool open_logic_file(const QString& name);
+    bool save_vcd_file(const QString& name);
+
     // ---- language option (ui/help/language_handlers.cpp)
     void attach_language_form(THelp_lanuage_form* form);
     void HelpLanguage1Click();
@@ -305,6 +333,14 @@ private:
     void enter_demo();
     void on_peak_pass_done();
     void wire_measure_panel();
+    // logic analyser (logic/logic_handlers.cpp)
+    void build_logic_panel();
+    void switch_to_logic_panels(bool logic);
+    void show_logic_run_key(int mode);
+    void draw_logic_knob();
+    void logic_zoom(bool in);
+    void show_logic_texts();
+    void apply_logic_preferences();
     void wire_analysis_commands();
     bool open_address(const QUrl& url);
 
@@ -384,6 +420,7 @@ private:
     RecorderLinks* recorder_ = nullptr;
     FilesLinks* files_ = nullptr;
     CalibrationLinks* calibration_ = nullptr;
+    LogicLinks* logic_ = nullptr;
     TAbout_Form* about_ = nullptr;
     THelp_lanuage_form* language_form_ = nullptr;
 };

@@ -89,6 +89,8 @@ void TMainForm::ReadTimerTimer() {
     c.show_b = CheckBox2->isChecked();
     c.show_trigger = CheckBox3->isChecked();
     c.measure_panel_height = measurepanel->isVisible() ? measurepanel->height() : 0;
+    const QScreen* s = screen();
+    c.screen_height = s ? s->geometry().height() : 0;
     // The worker kept its job after a failed render: it draws it again, once a tick, and takes
     // new frames as soon as a render succeeds.
     if (rerender_pending_ && time_thread_) {
@@ -163,6 +165,7 @@ void TMainForm::on_time_pass_done() {
         drawn_marker_column_ = r.trigger_column_px;
         ++frames_shown_;
     }
+    if (time_thread_->logic_pass()) show_logic_texts();
     time_thread_->release();
 }
 

@@ -22,6 +22,10 @@ public:
     std::function<void(const orv::Sample*, uint32_t)> on_calibration_frame_ready;
     std::function<void()> on_calibration_step;
     std::function<void()> on_refresh_calibration_view;
+    // The logic analyser: the window's side of a connection made in logic mode, and the
+    // controls reset on a disconnect.
+    std::function<void()> on_enter_logic_mode;
+    std::function<void()> on_reset_logic_controls;
 
     bool calibration_running() const override { return on_calibration_running && on_calibration_running(); }
     bool calibration_dialog_showing() const override {
@@ -51,6 +55,12 @@ public:
     }
     void player_advance(orv::Scope& scope) override {
         if (on_player_advance) on_player_advance(scope);
+    }
+    void enter_logic_mode(orv::Scope&) override {
+        if (on_enter_logic_mode) on_enter_logic_mode();
+    }
+    void reset_logic_controls() override {
+        if (on_reset_logic_controls) on_reset_logic_controls();
     }
 };
 

@@ -48,6 +48,8 @@ void TMainForm::build_menus() {
     QMenu* file = submenu(bar, "File1", tr("&File"));
     Open2 = item(file, "Open2", tr("&Open"));
     Save2 = item(file, "Save2", tr("Sa&ve"));
+    // Logic mode only: the frame for waveform viewers and protocol decoders.
+    item(file, "SaveAsVcd1", tr("Save As V&CD"))->setVisible(false);
     N5 = separator(file, "N5");
     item(file, "PageSetup1", tr("P&rint Setup"));
     item(file, "Print1", tr("&Print"));

@@ -147,6 +147,8 @@ void TMainview_Setup_Panel::paint_swatch(Swatch s) {
         QStringLiteral("background-color: %1; color: %2; border: 1px solid black;").arg(c.name(), text.name()));
 }
 
+void TMainview_Setup_Panel::set_logic_box_enabled(bool enabled) { CheckBox6->setEnabled(enabled); }
+
 void TMainview_Setup_Panel::load(const orv::UserPrefs& p) {
     select(RadioGroup1, p.channel_draw_mode);
     select(RadioGroup3, p.cursor_draw_mode);

@@ -39,6 +39,8 @@ public:
     void Button2Click(); // Cancel
     void Button3Click(); // Default
     void swatch_click(Swatch s);
+    // Logic mode keeps the "Logic Scope On/Off" box from switching the mode off under it.
+    void set_logic_box_enabled(bool enabled);
     uint32_t swatch_colour(Swatch s) const { return colours_[static_cast<std::size_t>(s)]; }
 
 protected:

@@ -93,6 +93,31 @@ orv::render::TimeJob TimeThread::make_job(const orv::FrameJob& job, const TimeEx
     return t;
 }
 
+orv::render::LogicJob TimeThread::make_logic_job(const orv::FrameJob& job, const TimeExtras& extras) {
+    orv::render::LogicJob t;
+    const uint32_t count = std::min<uint32_t>(job.display_count, orv::kJobSampleCapacity);
+    // With the two end-of-data entries after the record: the byte decoder reads one entry ahead.
+    t.samples = std::span<const uint16_t>(job.samples.get(), count + orv::kJobTrailingEntries);
+    t.record_samples = static_cast<int32_t>(4 * count);
+    t.frame_count = static_cast<int32_t>(job.frame_count);
+    t.view_centre = job.view_centre;
+    t.timebar_position = job.timebar_position;
+    t.trigger_x_percent = job.current_settings.trigger_x_percent;
+    t.view_offset = job.current_settings.view_offset;
+    t.run_mode = static_cast<uint8_t>(job.current_settings.run_mode);
+    t.live = job.logic_settings;
+    t.frame = job.logic_frame_settings;
+    t.data_switch = job.prefs.logic_data_switch; // the data switch is mirrored there
+    t.prefs = orv::render::trace_prefs(job.prefs);
+    t.a_colour = extras.a_colour;
+    t.b_colour = extras.b_colour;
+    t.x1 = extras.x1;
+    t.x2 = extras.x2;
+    t.measure_panel_height = job.controls.measure_panel_height;
+    t.screen_height = job.controls.screen_height;
+    return t;
+}
+
 void TimeThread::pass() {
     const int next = 1 - last_;
     QImage& image = images_[next];
@@ -102,8 +127,16 @@ void TimeThread::pass() {
                         ? QImage(extras_.width, extras_.height, QImage::Format_RGB32)
                         : QImage();
         }
-        const orv::render::TimeJob t = make_job(job(), extras_);
-        result_ = render(t, image);
+        logic_pass_ = job().logic_mode;
+        if (logic_pass_) {
+            logic_result_ = render_logic(make_logic_job(job(), extras_), image);
+            result_ = orv::render::TimeResult{};
+            result_.rendered = logic_result_.rendered;
+            result_.trigger_column = logic_result_.trigger_column;
+            result_.trigger_column_px = logic_result_.trigger_column_px;
+        } else {
+            result_ = render(make_job(job(), extras_), image);
+        }
         failed_ = false;
     } catch (const std::exception&) {
         failed_ = true;

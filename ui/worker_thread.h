@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "core/scope/worker_jobs.h"
+#include "render/logic/logic_render.h"
 #include "render/time_render.h"
 
 namespace orv::ui {
@@ -76,11 +77,15 @@ public:
     const QImage& image(int index) const { return images_[index]; }
     int last_index() const { return last_; }
     const orv::render::TimeResult& result() const { return result_; }
+    // The last pass drew the logic view; its result holds the texts for the window's labels.
+    bool logic_pass() const { return logic_pass_; }
+    const orv::render::LogicResult& logic_result() const { return logic_result_; }
     bool failed() const { return failed_; }
     const orv::render::OrdinateTable& ordinates() const { return state_.ordinates(); }
 
     // The render job made from a frame job and the window state (also for tests and tools).
     static orv::render::TimeJob make_job(const orv::FrameJob& job, const TimeExtras& extras);
+    static orv::render::LogicJob make_logic_job(const orv::FrameJob& job, const TimeExtras& extras);
 
 protected:
     void pass() override;
@@ -89,11 +94,17 @@ protected:
     virtual orv::render::TimeResult render(const orv::render::TimeJob& job, QImage& image) {
         return orv::render::render_time(job, image, state_);
     }
+    virtual orv::render::LogicResult render_logic(const orv::render::LogicJob& job, QImage& image) {
+        return orv::render::render_logic(job, image, logic_state_);
+    }
 
 private:
     std::function<void(TimeExtras&)> source_;
     TimeExtras extras_;
     orv::render::TimeRenderState state_;
+    orv::render::LogicRenderState logic_state_;
+    orv::render::LogicResult logic_result_;
+    bool logic_pass_ = false;
     QImage images_[2];
     int last_ = 1;
     orv::render::TimeResult result_;

@@ -60,4 +60,20 @@ constexpr LogicSettings default_logic_settings() {
     return s;
 }
 
+// The setup dialog's creation at start-up: every run starts from the defaults; of the record
+// read from "logic_usp.vit" only sample_count and the reserved bytes survive. The frame copy
+// takes all 48 bytes.
+constexpr void apply_logic_creation_defaults(LogicSettings& live, LogicSettings& frame) {
+    LogicSettings d = default_logic_settings();
+    d.sample_count = live.sample_count;
+    for (int i = 0; i < 6; ++i) d.reserved_02[i] = live.reserved_02[i];
+    d.reserved_13 = live.reserved_13;
+    for (int i = 0; i < 4; ++i) {
+        d.reserved_1c[i] = live.reserved_1c[i];
+        d.reserved_2c[i] = live.reserved_2c[i];
+    }
+    live = d;
+    frame = d;
+}
+
 } // namespace orv

@@ -36,6 +36,7 @@ constexpr std::array<std::string_view, kModels> kModelCaptionText{
 
 Scope::Scope(ScopeContext& ctx, DeviceLibrary& lib, UiPort& ui, EngineHooks& hooks)
     : ctx_(ctx), link_(lib), ui_(ui), hooks_(hooks), search_(*this),
+      logic_(*this, LogicFrameAccess(*this)),
       packets_(std::make_unique<Sample[]>(kPacketBuffers * kPacketBufferEntries)),
       display_(std::make_unique<Sample[]>(kDisplayBufferEntries)),
       rolls_(std::make_unique<Sample[]>(2 * kRollBufferEntries)),
@@ -75,7 +76,7 @@ void Scope::switch_roll_buffer() {
 void Scope::reset_roll_state() {
     roll_carry_ = 0;
     roll_count_ = 0;
-    hooks_.reset_logic_stream();
+    logic_.reset_stream();
     first_roll_buffer();
     select_packet_buffer(0);
 }
@@ -105,6 +106,7 @@ void Scope::set_timebar_position(int32_t position) { timebar_pos_ = std::clamp(p
 
 bool Scope::trig_and_view_at_center() {
     set_timebar(timebar_max_, timebar_max_ / 2);
+    if (logic_mode) return logic_.place_trigger(50.0);
     ctx_.current_settings.trigger_x_percent = 50.0;
     ctx_.current_settings.view_offset = timebar_pos_;
     return send_trigger_position();
@@ -227,13 +229,13 @@ void Scope::complete_packet() {
         frame_count_ = length - 3;
         if (first_frame_pending) {
             first_frame_pending = false;
-            set_timebar(static_cast<int32_t>(frame_count_ / 2), timebar_pos_);
+            set_timebar(static_cast<int32_t>(frame_count_ / 2) * (logic_mode ? 8 : 1), timebar_pos_);
             trig_and_view_at_center();
         }
         if (!logic_mode)
             handle_scope_frame();
         else
-            hooks_.logic_frame(*this);
+            logic_.handle_packet();
         dispatch_frame();
         toggle_a_ = toggle_b_ = false;
     }
@@ -262,7 +264,7 @@ void Scope::resynchronise() {
     roll_count_ = 0;
     roll_carry_ = 0;
     roll_triggered_ = false;
-    hooks_.reset_logic_stream();
+    logic_.reset_stream();
     first_roll_buffer();
     select_packet_buffer(0);
     send_command(reg::kRun, run_code());
@@ -304,7 +306,12 @@ void Scope::handle_info_packet() {
     }
 
     ctx_.sent_settings.time_base = kUnsentTimeBase;
-    send_time_base();
+    // In logic mode registers 153/154 carry the logic sample clock and 166/167 the logic trigger
+    // point: the scope time base would run the capture at another rate than its settings say.
+    if (logic_mode)
+        logic_.apply_logic_settings();
+    else
+        send_time_base();
     ctx_.sent_settings.time_base = kUnsentTimeBase;
     hooks_.refresh_calibration_view();
 }
@@ -447,6 +454,9 @@ void Scope::commit_frame() {
     if (logic_mode != logic_mode_seen_) {
         logic_mode_seen_ = logic_mode;
         clear_traces();
+        // The roll buffer was just cleared: a stream must not go on filling it from the middle.
+        roll_triggered_ = false;
+        logic_.reset_stream();
         return;
     }
     if (hooks_.calibration_running()) {
@@ -458,7 +468,9 @@ void Scope::commit_frame() {
     }
     const Torv& cur = ctx_.current_settings;
     const int m = mode_of(cur);
-    if (m == 3 && !roll_triggered_ && cur.block_transfer == 0) return;
+    // A Single scope roll frame shows only once triggered; logic frames are only committed
+    // when they are to be shown (a Single block frame is the instrument's triggered capture).
+    if (m == 3 && !roll_triggered_ && cur.block_transfer == 0 && !logic_mode) return;
     if (is_demo_mode(m)) {
         frame_samples_ = display_.get();
         return;
@@ -583,9 +595,11 @@ void Scope::hand_off() {
         const uint32_t record = std::min(std::max(job.frame_length, display_count_), kJobSampleCapacity);
         const uint32_t readable = frame_samples_ ? std::min(record, readable_entries(frame_samples_)) : 0;
         if (readable) std::memcpy(job.samples.get(), frame_samples_, readable * sizeof(Sample));
-        std::fill(job.samples.get() + readable, job.samples.get() + record, kEndOfData);
+        std::fill(job.samples.get() + readable, job.samples.get() + record + kJobTrailingEntries, kEndOfData);
         job.display_count = display_count_;
+        job.frame_count = frame_count_;
         job.timebar_maximum = timebar_max_;
+        job.timebar_position = timebar_pos_;
         job.view_centre = timebar_max_ - timebar_pos_;
         job.logic_mode = logic_mode;
         job.device_model = ctx_.device_model;
@@ -594,6 +608,7 @@ void Scope::hand_off() {
         job.frame_settings = ctx_.frame_settings;
         job.current_settings = ctx_.current_settings;
         job.prefs = ctx_.user_prefs;
+        job.logic_settings = ctx_.logic_settings;
         job.logic_frame_settings = ctx_.logic_frame_settings;
         job.controls = controls;
         w->start();

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/logic/logic_acquisition.h"
 #include "core/scope/device_link.h"
 #include "core/scope/engine_hooks.h"
 #include "core/scope/scope_context.h"
@@ -50,6 +51,9 @@ public:
     DeviceSearch& search() { return search_; }
     UiPort& ui() { return ui_; }
     EngineHooks& hooks() { return hooks_; }
+    // The logic analyser's acquisition and commands.
+    LogicAcquisition& logic() { return logic_; }
+    const LogicAcquisition& logic() const { return logic_; }
 
     // ---- acquisition (acquisition.cpp)
     void ReadTimerTimer();
@@ -146,6 +150,7 @@ public:
     uint8_t relay_byte_b() const { return relay_b_; }
 
 private:
+    friend class LogicFrameAccess;
 
     Sample* current_packet() { return packets_.get() + packet_buffer_index_ * kPacketBufferEntries; }
     bool assemble(const uint8_t* chunk, uint32_t count);
@@ -169,6 +174,7 @@ private:
     UiPort& ui_;
     EngineHooks& hooks_;
     DeviceSearch search_;
+    LogicAcquisition logic_;
 
     // Buffers, allocated once here.
     std::unique_ptr<Sample[]> packets_;

@@ -34,15 +34,11 @@ public:
     // Playback: the player advances and loads FrameSettings with the played frame.
     virtual void player_advance(Scope& /*scope*/) {}
 
-    // Logic analyser: the frame handler of a data packet in logic mode, the logic settings sent
-    // after the scope settings, re-entering logic mode after a reconnection, and the logic
-    // controls reset on a disconnect.
-    virtual void logic_frame(Scope& /*scope*/) {}
-    virtual bool logic_demo_running() const { return false; }
-    virtual bool apply_logic_settings(Scope& /*scope*/) { return true; }
+    // Logic analyser (the acquisition itself is Scope::logic()): the window's side of a
+    // connection made in logic mode (menus, panels, run-key captions), called before the engine
+    // re-enters the mode, and the logic controls reset on a disconnect.
     virtual void enter_logic_mode(Scope& /*scope*/) {}
     virtual void reset_logic_controls() {}
-    virtual void reset_logic_stream() {}
 };
 
 } // namespace orv

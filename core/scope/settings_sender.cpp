@@ -212,7 +212,7 @@ bool Scope::init_instrument() {
     // completed with the first bytes of the new connection.
     packet_received_ = 0;
     packet_expected_ = kMinPacketLength;
-    if (logic_mode && !hooks_.logic_demo_running()) {
+    if (logic_mode && !logic_.logic_demo) {
         send_command(reg::kRelayB, kRelayBFinal);
         cur.run_mode = RunMode::Auto;
         sent.run_mode = RunMode::Demo;
@@ -222,7 +222,7 @@ bool Scope::init_instrument() {
         force_full_send();
         if (!send_settings()) return false;
         hooks_.enter_logic_mode(*this);
-        return hooks_.apply_logic_settings(*this);
+        return logic_.reenter_after_connection();
     }
     ui_.enter_scope_layout();
     if (!send_command(reg::kRun, kRunStop)) return false;

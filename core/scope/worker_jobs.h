@@ -19,6 +19,9 @@ inline constexpr Sample kEndOfData = 256; // no sample: ends every drawing and m
 
 // The largest record a job carries: a loaded data file of 32 000 entries.
 inline constexpr uint32_t kJobSampleCapacity = 32000;
+// Every record is followed by two end-of-data entries: the logic byte decoder reads the entry
+// after the one it decodes.
+inline constexpr uint32_t kJobTrailingEntries = 2;
 
 enum class WorkerKind : uint8_t { Time, Correlation, Xy, Stereo, Peak, Fft };
 inline constexpr int kWorkerKinds = 6;
@@ -30,6 +33,7 @@ struct ControlValues {
     bool show_b = true;        // CheckBox2
     bool show_trigger = true;  // CheckBox3
     int measure_panel_height = 0;
+    int screen_height = 0;     // the logic settings summary needs 601 pixels
     bool fft_visible = false;
     bool xy_visible = false;
     bool correlation_visible = false;
@@ -37,14 +41,16 @@ struct ControlValues {
 };
 
 struct FrameJob {
-    FrameJob() : samples(std::make_unique<Sample[]>(kJobSampleCapacity)) {}
+    FrameJob() : samples(std::make_unique<Sample[]>(kJobSampleCapacity + kJobTrailingEntries)) {}
 
     WorkerKind kind = WorkerKind::Time;
-    std::unique_ptr<Sample[]> samples; // kJobSampleCapacity entries, allocated once
+    std::unique_ptr<Sample[]> samples; // kJobSampleCapacity + 2 entries, allocated once
     uint32_t frame_length = 0;         // entries valid in `samples`
-    uint32_t display_count = 0;
+    uint32_t display_count = 0;        // the record; two entries of 256 follow it
+    uint32_t frame_count = 0;          // F: entries of an instrument frame
     int32_t view_centre = 0;           // timebar maximum - position
     int32_t timebar_maximum = 0;
+    int32_t timebar_position = 0;
     bool logic_mode = false;
     int device_model = 0;
     double volts_scale = 1.0;
@@ -52,7 +58,8 @@ struct FrameJob {
     Torv frame_settings;
     Torv current_settings;
     UserPrefs prefs;
-    LogicSettings logic_frame_settings;
+    LogicSettings logic_settings;       // LogicSettings (the summary and the view zoom)
+    LogicSettings logic_frame_settings; // LogicFrameSettings (the frame shown)
     ControlValues controls;
 };
 

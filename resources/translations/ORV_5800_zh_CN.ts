@@ -101,6 +101,30 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
         <source>Failed to copy image to clipboard!</source>
         <translation>无法将图像复制到剪贴板！</translation>
     </message>
+    <message>
+        <source>Logic Scope File Format Error.</source>
+        <translation>逻辑示波器文件格式错误。</translation>
+    </message>
+    <message>
+        <source>Can&apos;t perform file operations: Open, Read or Close.</source>
+        <translation>无法执行文件操作：打开、读取或关闭。</translation>
+    </message>
+    <message>
+        <source>File Open Error</source>
+        <translation>文件打开错误</translation>
+    </message>
+    <message>
+        <source>Can&apos;t perform file Save operation.</source>
+        <translation>无法执行文件保存操作。</translation>
+    </message>
+    <message>
+        <source>File Save Error</source>
+        <translation>文件保存错误</translation>
+    </message>
+    <message>
+        <source>Failed To Copy Current Data To Clipboard!</source>
+        <translation>无法将当前数据复制到剪贴板!</translation>
+    </message>
 </context>
 <context>
     <name>orv::ui::CalibrationLinks</name>
@@ -434,6 +458,61 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ui::TLogic_setup_form</name>
+    <message>
+        <source>Logic Setup</source>
+        <translation>逻辑设置</translation>
+    </message>
+    <message>
+        <source>Trigger Source When  Internal Clock</source>
+        <translation>内部时钟时的触发源</translation>
+    </message>
+    <message>
+        <source>Channel  A</source>
+        <translation>通道 A</translation>
+    </message>
+    <message>
+        <source>Channel  B</source>
+        <translation>通道 B</translation>
+    </message>
+    <message>
+        <source>Enable Edge When External Clock  (Channal A As Clock)</source>
+        <translation>外部时钟的有效边沿(通道 A 为时钟)</translation>
+    </message>
+    <message>
+        <source>Positive Edge</source>
+        <translation>上升沿</translation>
+    </message>
+    <message>
+        <source>Negative Edge</source>
+        <translation>下降沿</translation>
+    </message>
+    <message>
+        <source>Both Edge</source>
+        <translation>双边沿</translation>
+    </message>
+    <message>
+        <source>Trigger Mode</source>
+        <translation>触发方式</translation>
+    </message>
+    <message>
+        <source>Trigger Byte</source>
+        <translation>触发字节</translation>
+    </message>
+    <message>
+        <source>Bit 7</source>
+        <translation>位 7</translation>
+    </message>
+    <message>
+        <source>Bit 0</source>
+        <translation>位 0</translation>
+    </message>
+    <message>
+        <source>When External Clock Mode ,Channel A As External Clock , Channel B As Trigger Source .</source>
+        <translation>外部时钟模式时,通道 A 为外部时钟,通道 B 为触发源。</translation>
     </message>
 </context>
 <context>
@@ -1054,6 +1133,50 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
         <source>Remote Control (SCPI)...</source>
         <translation>远程控制 (SCPI)...</translation>
     </message>
+    <message>
+        <source>Zoom In</source>
+        <translation>放大</translation>
+    </message>
+    <message>
+        <source>Zoom Out</source>
+        <translation>缩小</translation>
+    </message>
+    <message>
+        <source>Logic Setup On/Off</source>
+        <translation>逻辑设置 开/关</translation>
+    </message>
+    <message>
+        <source>Data Switch</source>
+        <translation>数据切换</translation>
+    </message>
+    <message>
+        <source>To Standard Scope</source>
+        <translation>转到标准示波器</translation>
+    </message>
+    <message>
+        <source>Logic Analyzer</source>
+        <translation>逻辑分析仪</translation>
+    </message>
+    <message>
+        <source>DEMO</source>
+        <translation>演示</translation>
+    </message>
+    <message>
+        <source>Save Current View As Logic Scope Data File</source>
+        <translation>将当前视图保存为逻辑示波器数据文件</translation>
+    </message>
+    <message>
+        <source>Open Logic Scope Data File</source>
+        <translation>打开逻辑示波器数据文件</translation>
+    </message>
+    <message>
+        <source>Save Current View As Value Change Dump</source>
+        <translation>将当前视图保存为 VCD 文件</translation>
+    </message>
+    <message>
+        <source>Save As V&amp;CD</source>
+        <translation>另存为 VCD(&amp;C)</translation>
+    </message>
 </context>
 <context>
     <name>orv::ui::TMainview_Setup_Panel</name>
@@ -1275,6 +1398,45 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
     <message>
         <source>OK</source>
         <translation>确定</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ui::Tlogic_prefer_form</name>
+    <message>
+        <source>Preference</source>
+        <translation>偏好设置</translation>
+    </message>
+    <message>
+        <source>Information Option</source>
+        <translation>信息选项</translation>
+    </message>
+    <message>
+        <source>Information On/Off</source>
+        <translation>信息 开/关</translation>
+    </message>
+    <message>
+        <source>Informaton Color</source>
+        <translation>信息颜色</translation>
+    </message>
+    <message>
+        <source>Data Color</source>
+        <translation>数据颜色</translation>
+    </message>
+    <message>
+        <source>Data Switch Option</source>
+        <translation>数据切换选项</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>Hexdecimal</source>
+        <translation>十六进制</translation>
+    </message>
+    <message>
+        <source>Binary</source>
+        <translation>二进制</translation>
     </message>
 </context>
 <context>

@@ -55,6 +55,24 @@ TEST_F(EngineTest, TicksAllocateNothing) {
     ctx.current_settings.trigger_code = 2;
     EXPECT_EQ(count_tick(true), 0) << "roll frame, software trigger";
 
+    // Logic mode: block frames, the stream (decimated and "Low Ext.") and its pattern search.
+    ctx.logic_settings = default_logic_settings();
+    set_mode(RunMode::Auto);
+    ASSERT_TRUE(scope->logic().apply_logic_settings());
+    count_tick(true); // the clear of the change to logic mode
+    EXPECT_EQ(count_tick(true), 0) << "logic block frame";
+    ctx.logic_settings.rate_index = 12;
+    EXPECT_EQ(count_tick(true), 0) << "logic stream, Auto";
+    ctx.logic_settings.rate_index = 13;
+    EXPECT_EQ(count_tick(true), 0) << "logic stream, Low Ext.";
+    ctx.logic_settings.rate_index = 10;
+    set_mode(RunMode::Normal);
+    EXPECT_EQ(count_tick(true), 0) << "logic stream, pattern search";
+    EXPECT_EQ(count_tick(true), 0) << "logic stream, triggered";
+    scope->logic_mode = false;
+    count_tick(true);
+    set_mode(RunMode::Normal);
+
     // A resynchronisation.
     std::vector<uint8_t> bad(600, 0xFF);
     lib.queue(bad);

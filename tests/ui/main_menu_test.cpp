@@ -27,7 +27,7 @@ using orv::test::TempProgramFolder;
 // before the later subsystems take their items.
 const std::vector<std::string> kMenuTree = {
     "&File",
-    "  &Open (hidden)", "  Sa&ve (hidden)", "  - (hidden)", "  P&rint Setup", "  &Print", "  -",
+    "  &Open (hidden)", "  Sa&ve (hidden)", "  Save As V&CD (hidden)", "  - (hidden)", "  P&rint Setup", "  &Print", "  -",
     "  Batch &Delete", "  -", "  E&xit",
     "&Open",
     "  &Open",
@@ -46,7 +46,7 @@ const std::vector<std::string> kMenuTree = {
     "  &Main Window", "  Pro&be", "  Curso&r", "  -", "  &FFT Window", "  &X-Y Window", "  &Playback", "  -",
     "  &Auto Calibrate", "  &Customer  Adj. (hidden)", "  -", "  &Language",
     "S&etup (hidden)",
-    "  &Logic  (off)", "  &Preference (off)",
+    "  &Logic ", "  &Preference",
     "&Recorder",
     "  Recorder", "  &Close REC (hidden)",
     "Playbac&k",
@@ -57,7 +57,7 @@ const std::vector<std::string> kMenuTree = {
     "  Real-Time Record  As &Standard Format", "  Real-Time &Record Setting", "  -",
     "  View Calibration", "  Multimeter &Module", "  -", "  Remote Control (SCPI)...",
     "Dev&ice",
-    "  Standard &Oscilloscope (off)", "  &Logic Oscilloscope (off)", "  De&mo For Logic Scope (off)",
+    "  Standard &Oscilloscope (off)", "  &Logic Oscilloscope", "  De&mo For Logic Scope",
     "He&lp",
     "  User &Manual", "  Talvor Home &Page", "  -", "  &About",
 };

@@ -189,7 +189,7 @@ void TMainForm::attach_files(const std::function<QWidget*(const QString&)>& wind
 
 void TMainForm::Save3Click() {
     if (ctx_.current_settings.run_mode == orv::RunMode::NoDevice) return;
-    if (scope_->logic_mode) return; // the logic data file takes this command
+    if (scope_->logic_mode) return LogicSaveClick();
     const QString name = files_->choose_file({true, tr("Save Current View As Oscilloscope Data File"),
                                               QStringLiteral("*.dat|*.dat"), QStringLiteral("dat"),
                                               folder_of(ctx_, orv::UserFolder::Data)});
@@ -202,7 +202,7 @@ void TMainForm::Save3Click() {
 
 void TMainForm::Open3Click() {
     if (ctx_.current_settings.run_mode == orv::RunMode::NoDevice) return;
-    if (scope_->logic_mode) return; // the logic data file takes this command
+    if (scope_->logic_mode) return LogicOpenClick();
     const QString name = files_->choose_file({false, tr("Open Oscilloscope Data File"), QStringLiteral("*.dat|*.dat"),
                                               QStringLiteral("dat"), folder_of(ctx_, orv::UserFolder::Data)});
     if (name.isEmpty()) return;

@@ -33,6 +33,14 @@ namespace {
     QT_TRANSLATE_NOOP("CoreTexts", "RECORDE"),
     QT_TRANSLATE_NOOP("CoreTexts", "&PlayBack"),
     QT_TRANSLATE_NOOP("CoreTexts", "&DEMO"),
+    // core/logic/logic_file.h
+    QT_TRANSLATE_NOOP("CoreTexts", "Logic Scope File Format Error."),
+    QT_TRANSLATE_NOOP("CoreTexts", "Can't perform file operations: Open, Read or Close."),
+    QT_TRANSLATE_NOOP("CoreTexts", "File Open Error"),
+    QT_TRANSLATE_NOOP("CoreTexts", "Can't perform file Save operation."),
+    QT_TRANSLATE_NOOP("CoreTexts", "File Save Error"),
+    // ui/logic/logic_handlers.cpp: shown through the same message box
+    QT_TRANSLATE_NOOP("CoreTexts", "Failed To Copy Current Data To Clipboard!"),
 };
 
 } // namespace
