@@ -17,14 +17,12 @@
 #include "core/files/text_export.h"
 #include "core/scope/setup_files.h"
 
+#include "tests/cli/cli_fixture.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using orv::test::slurp;
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> out;
@@ -37,18 +35,11 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 bool has_comma_locale() { return std::system("locale -a 2>/dev/null | grep -qix 'de_DE.utf-\\?8'") == 0; }
 
-class CliExportTxt : public ::testing::Test {
+class CliExportTxt : public orv::test::CliFixture {
 protected:
     void SetUp() override {
-        const char* dir = std::getenv("ORV_PROGRAM_DIR");
-        if (!dir) GTEST_SKIP() << "ORV_PROGRAM_DIR not set";
-        exe_ = fs::path(dir) / "orv5800-cli";
-        if (!fs::exists(exe_)) GTEST_SKIP() << "orv5800-cli not built";
-        tmp_ = fs::temp_directory_path() /
-               ("orv_cli_txt_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(tmp_);
-        fs::create_directories(tmp_ / "home");
-        fs::copy(fs::path(dir) / "setup", tmp_ / "home" / "setup", fs::copy_options::recursive);
+        CliFixture::SetUp();
+        if (IsSkipped()) return;
 
         // 1 V/div on A, 0.5 V/div on B with B moved 10 counts; an odd entry count, as a roll
         // frame still filling may leave (the reader wants at least 20 entries).
@@ -66,15 +57,11 @@ protected:
         ASSERT_EQ(orv::files::write_dat_file((tmp_ / "frame.dat").string(), samples_, settings),
                   orv::files::DatStatus::Ok);
     }
-    void TearDown() override {
-        if (!tmp_.empty()) fs::remove_all(tmp_);
-    }
 
     int run(const std::string& env, const std::string& args) const {
-        const std::string cmd = env + " '" + exe_.string() + "' --home '" + (tmp_ / "home").string() +
-                                "' export-txt " + args + " >/dev/null 2>'" + (tmp_ / "stderr").string() + "'";
+        const std::string cmd = env + " " + cli_command() + "export-txt " + args + " >/dev/null 2>'" + (tmp_ / "stderr").string() + "'";
         const int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return orv::test::exit_code(status);
     }
     std::string in() const { return "'" + (tmp_ / "frame.dat").string() + "'"; }
     std::string out() const { return "'" + (tmp_ / "out.txt").string() + "'"; }
@@ -89,7 +76,6 @@ protected:
         return line;
     }
 
-    fs::path exe_, tmp_;
     std::vector<uint16_t> samples_;
     orv::ScopeContext ctx_;
 };

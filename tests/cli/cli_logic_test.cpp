@@ -11,26 +11,15 @@
 #include <sstream>
 #include <string>
 
+#include "tests/cli/cli_fixture.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using orv::test::slurp;
 
-class CliLogic : public ::testing::Test {
+class CliLogic : public orv::test::CliFixture {
 protected:
-    void SetUp() override {
-        const char* dir = std::getenv("ORV_PROGRAM_DIR");
-        if (!dir) GTEST_SKIP() << "ORV_PROGRAM_DIR not set";
-        exe_ = fs::path(dir) / "orv5800-cli";
-        if (!fs::exists(exe_)) GTEST_SKIP() << "orv5800-cli not built";
-        tmp_ = fs::temp_directory_path() /
-               ("orv_cli_logic_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(tmp_);
-        fs::create_directories(tmp_ / "home");
-        fs::copy(fs::path(dir) / "setup", tmp_ / "home" / "setup", fs::copy_options::recursive);
-    }
-    void TearDown() override {
-        if (!tmp_.empty()) fs::remove_all(tmp_);
-    }
     // Runs a shell command line; its standard output in *out.
     static int shell(const std::string& cmd, std::string* out) {
         std::FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
@@ -40,14 +29,12 @@ protected:
         out->clear();
         while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out->append(buf, n);
         const int status = ::pclose(p);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return orv::test::exit_code(status);
     }
     int cli(const std::string& args, std::string* out) const {
-        return shell("'" + exe_.string() + "' --home '" + (tmp_ / "home").string() + "' " + args, out);
+        return shell(cli_command() + args, out);
     }
     std::string path(const char* name) const { return (tmp_ / name).string(); }
-
-    fs::path exe_, tmp_;
 };
 
 } // namespace

@@ -23,42 +23,24 @@
 
 extern char** environ;
 
+#include "tests/cli/cli_fixture.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using orv::test::slurp;
 
-class CliRecord : public ::testing::Test {
+class CliRecord : public orv::test::CliFixture {
 protected:
-    void SetUp() override {
-        const char* dir = std::getenv("ORV_PROGRAM_DIR");
-        if (!dir) GTEST_SKIP() << "ORV_PROGRAM_DIR not set";
-        exe_ = fs::path(dir) / "orv5800-cli";
-        if (!fs::exists(exe_)) GTEST_SKIP() << "orv5800-cli not built";
-        tmp_ = fs::temp_directory_path() /
-               ("orv_cli_record_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(tmp_);
-        fs::create_directories(tmp_ / "home");
-        fs::copy(fs::path(dir) / "setup", tmp_ / "home" / "setup", fs::copy_options::recursive);
-    }
-    void TearDown() override {
-        if (!tmp_.empty()) fs::remove_all(tmp_);
-    }
     int run(const std::string& args, std::string* err = nullptr) const {
         const fs::path e = tmp_ / "stderr";
-        const std::string cmd = "'" + exe_.string() + "' --home '" + (tmp_ / "home").string() + "' " + args +
+        const std::string cmd = cli_command() + args +
                                 " >/dev/null 2>'" + e.string() + "'";
         const int status = std::system(cmd.c_str());
-        if (err) {
-            std::ifstream in(e);
-            std::stringstream s;
-            s << in.rdbuf();
-            *err = s.str();
-        }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (err) *err = slurp(e);
+        return orv::test::exit_code(status);
     }
     std::string set() const { return (tmp_ / "rec.orv").string(); }
-
-    fs::path exe_, tmp_;
 };
 
 TEST_F(CliRecord, RecordsFramesAndConvertsEachRecordIntoADataFile) {

@@ -18,27 +18,23 @@
 #include "core/scope/scope_context.h"
 #include "core/scope/setup_files.h"
 
+#include "tests/cli/cli_fixture.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using orv::test::slurp;
 
 QRgb rgb(int32_t colour) {
     const auto c = static_cast<uint32_t>(colour);
     return qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
 }
 
-class CliRender : public ::testing::Test {
+class CliRender : public orv::test::CliFixture {
 protected:
     void SetUp() override {
-        const char* dir = std::getenv("ORV_PROGRAM_DIR");
-        if (!dir) GTEST_SKIP() << "ORV_PROGRAM_DIR not set";
-        exe_ = fs::path(dir) / "orv5800-cli";
-        if (!fs::exists(exe_)) GTEST_SKIP() << "orv5800-cli not built";
-        tmp_ = fs::temp_directory_path() /
-               ("orv_cli_render_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(tmp_);
-        fs::create_directories(tmp_ / "home");
-        fs::copy(fs::path(dir) / "setup", tmp_ / "home" / "setup", fs::copy_options::recursive);
+        CliFixture::SetUp();
+        if (IsSkipped()) return;
 
         // Distinct colours on black, the cursors on with X1 at column 40, no grid to mistake for
         // a trace.
@@ -72,21 +68,17 @@ protected:
         ASSERT_EQ(orv::files::write_dat_file((tmp_ / "frame.dat").string(), samples, settings),
                   orv::files::DatStatus::Ok);
     }
-    void TearDown() override {
-        if (!tmp_.empty()) fs::remove_all(tmp_);
-    }
 
     int run(const std::string& args) const {
-        const std::string cmd = "'" + exe_.string() + "' --home '" + (tmp_ / "home").string() + "' render " + args +
+        const std::string cmd = cli_command() + "render " + args +
                                 " >/dev/null 2>'" + (tmp_ / "stderr").string() + "'";
         const int status = std::system(cmd.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return orv::test::exit_code(status);
     }
     std::string in() const { return "'" + (tmp_ / "frame.dat").string() + "'"; }
     std::string out() const { return "'" + (tmp_ / "out.png").string() + "'"; }
     QImage picture() const { return QImage(QString::fromStdString((tmp_ / "out.png").string())); }
 
-    fs::path exe_, tmp_;
     orv::ScopeContext ctx_;
 };
 

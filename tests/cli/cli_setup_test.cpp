@@ -9,9 +9,12 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "tests/cli/cli_fixture.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using orv::test::slurp;
 
 struct CliRun {
     int exit_code;
@@ -19,37 +22,16 @@ struct CliRun {
     std::string err;
 };
 
-class Cli : public ::testing::Test {
+class Cli : public orv::test::CliFixture {
 protected:
-    void SetUp() override {
-        const char* dir = std::getenv("ORV_PROGRAM_DIR");
-        if (!dir) GTEST_SKIP() << "ORV_PROGRAM_DIR not set";
-        program_dir_ = dir;
-        exe_ = program_dir_ / "orv5800-cli";
-        if (!fs::exists(exe_)) GTEST_SKIP() << "orv5800-cli not built";
-        tmp_ = fs::temp_directory_path() /
-               ("orv_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(tmp_);
-        fs::create_directories(tmp_ / "home");
-    }
-    void TearDown() override {
-        if (!tmp_.empty()) fs::remove_all(tmp_);
-    }
+    Cli() : CliFixture(/*with_setup=*/false) {}
 
     CliRun run(const std::string& args) const {
         const auto out = tmp_ / "stdout", err = tmp_ / "stderr";
         const std::string cmd = "'" + exe_.string() + "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
         const int status = std::system(cmd.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+        return {orv::test::exit_code(status), slurp(out), slurp(err)};
     }
-    static std::string slurp(const fs::path& p) {
-        std::ifstream in(p);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-    fs::path program_dir_, exe_, tmp_;
 };
 
 TEST_F(Cli, Version) {
