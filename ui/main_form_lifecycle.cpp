@@ -91,7 +91,7 @@ std::optional<FatalStart> TMainForm::FormCreate() {
         return FatalStart{std::string(lang.message()), std::string(lang.caption())};
     // 4. The interface language before any window text exists: the menus are built below and
     // every other window after this handler. Without a module the built-in English stays.
-    install_interface_language(ctx_.language, ctx_.program_folder.root(), this);
+    install_interface_language(ctx_.language, ctx_.program_folder.install_root(), this);
     // 5.
     set_caption(orv::kBaseCaption);
     // 6.
