@@ -272,10 +272,17 @@ bool DeviceServer::serve_request(Handler& handler) {
         reply.a = handler.ioctl(h.a, in, h.b, out);
         if (out.size() > h.b) out.resize(h.b);
         break;
-    case Kind::Read:
-        reply.a = handler.read(std::min(h.a, kMaxPayload), out);
-        if (out.size() > h.a) out.resize(h.a);
+    case Kind::Read: {
+        const uint32_t want = std::min(h.a, kMaxPayload);
+        const uint32_t ahead = std::min(h.b, kMaxPayload - want);
+        reply.a = handler.read(want, out);
+        if (out.size() > want) out.resize(want);
+        if (reply.a == 0 && ahead > 0 && out.size() == want) {
+            handler.read_ahead(ahead, out);
+            if (out.size() > std::size_t(want) + ahead) out.resize(std::size_t(want) + ahead);
+        }
         break;
+    }
     case Kind::Write: {
         uint32_t written = 0;
         reply.a = handler.write(in, written);
