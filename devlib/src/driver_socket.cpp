@@ -59,7 +59,7 @@ public:
         if (!wire::send_message(fd_, h, {static_cast<const uint8_t*>(in), in ? in_size : 0},
                                 kGuardMs))
             return fail();
-        wire::Reply reply;
+        wire::Reply& reply = reply_;
         if (wire::receive_reply(fd_, wire::Kind::Ioctl, out_size, reply, kGuardMs) !=
             wire::IoResult::Ok)
             return fail();
@@ -112,7 +112,7 @@ public:
                                 {static_cast<const uint8_t*>(buffer), count},
                                 guard(write_timeout_)))
             return fail();
-        wire::Reply reply;
+        wire::Reply& reply = reply_;
         if (wire::receive_reply(fd_, wire::Kind::Write, count, reply, guard(write_timeout_)) !=
             wire::IoResult::Ok)
             return fail();

@@ -13,11 +13,34 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
 #include <sys/socket.h>
 #include <unistd.h>
+
+// g++ 12 pairs the replaced global new and delete below wrongly once it inlines them, and
+// reports malloc/free as mismatched; they are the matching pair.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+namespace {
+// Allocations of the calling thread only: the service thread allocates as it likes.
+thread_local long t_allocations = 0;
+} // namespace
+
+void* operator new(std::size_t n) {
+    ++t_allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace orblink;
 namespace fs = std::filesystem;
@@ -136,6 +159,27 @@ TEST_F(ReadAhead, EnginePatternGetsTheWholeStreamInOrderWithFewRequests) {
     uint32_t rx = 1, tx, ev;
     ASSERT_EQ(OB_GetQueueStatus(h_, &rx, &tx, &ev), OB_SUCCESS);
     EXPECT_EQ(rx, 0u);
+}
+
+// The engine calls the library on every tick: once a connection is warm, a tick allocates nothing.
+TEST_F(ReadAhead, TicksAllocateNothingInTheCaller) {
+    device_.release(6147);
+    tick();
+    uint32_t line = 0;
+    const long before = t_allocations;
+    for (int i = 0; i < 10; ++i) {
+        device_.release(6147);
+        uint32_t rx = 0, tx, ev;
+        ASSERT_EQ(OB_GetQueueStatus(h_, &rx, &tx, &ev), OB_SUCCESS);
+        ASSERT_EQ(OB_GetLineState(h_, &line), OB_SUCCESS);
+        uint8_t chunk[256];
+        for (uint32_t got = 0; rx > 0; rx -= got)
+            ASSERT_EQ(OB_ReadData(h_, chunk, rx < 256 ? rx : 256, &got), OB_SUCCESS);
+        const uint8_t command[4] = {0x00, 0x41, 0x8F, 0xE0};
+        uint32_t put = 0;
+        ASSERT_EQ(OB_WriteData(h_, command, 4, &put), OB_SUCCESS);
+    }
+    EXPECT_EQ(t_allocations - before, 0);
 }
 
 // The queue status counts what the library holds; a receive purge empties it too.
