@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Creation, first show and closing of the main window.
 #include "ui/main_form.h"
+#include "ui/analysis_forms.h"
 
 #include "core/scope/acquisition.h"
 #include "core/scope/setup_files.h"
@@ -62,6 +63,9 @@ TMainForm::TMainForm(orv::ScopeContext& ctx, orv::DeviceLibrary& library, int in
 }
 
 TMainForm::~TMainForm() {
+    // The measurement labels' filter reads this window's members; the child widgets that
+    // QWidget's destructor deletes later still send it events.
+    if (analysis_) analysis_->filter = nullptr;
     stop_workers();
     for (QImage*& b : knob_bitmaps_) delete std::exchange(b, nullptr);
     for (QImage*& b : view_bitmaps_) delete std::exchange(b, nullptr);
