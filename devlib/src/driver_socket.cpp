@@ -5,11 +5,10 @@
 #include "orblink_wire.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
-#include <optional>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include <dirent.h>
