@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/quit_signals.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <fcntl.h>
@@ -25,7 +26,8 @@ extern "C" void on_quit_signal(int) {
 
 bool install_quit_signals(std::function<void()> on_signal) {
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-    auto* notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read);
+    // Owned by the application object, which deletes it on the way out.
+    auto* notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [on_signal = std::move(on_signal)] {
         char buf[16];
         while (::read(g_pipe[0], buf, sizeof buf) > 0) {

@@ -13,7 +13,10 @@ status=0
 for target in "$BUILD"/bin/fuzz_*; do
     [ -x "$target" ] || continue
     corpus=$(mktemp -d)
-    echo "== $(basename "$target") for ${SECONDS_PER_TARGET}s"
+    # Start from the kept seeds (fuzz/corpus/<target>/); new finds stay in the temporary copy.
+    seeds="fuzz/corpus/$(basename "$target")"
+    [ -d "$seeds" ] && cp "$seeds"/* "$corpus"/ 2>/dev/null || true
+    echo "== $(basename "$target") for ${SECONDS_PER_TARGET}s ($(ls "$corpus" | wc -l) seeds)"
     if ! "$target" -max_total_time="$SECONDS_PER_TARGET" -max_len=20000 -rss_limit_mb=2048 "$corpus" \
         >"$corpus.log" 2>&1; then
         tail -n 40 "$corpus.log"

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The layers without Qt (devlib, sim, core) under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The whole test suite, Qt layers included, under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Leaks inside the system's libraries (fonts, the X connection) are suppressed in
+# scripts/sanitizers/lsan.supp; nothing of ours is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh asan
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --preset asan
+here=$(pwd)
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0
+export LSAN_OPTIONS=suppressions=$here/scripts/sanitizers/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$here/scripts/sanitizers/ubsan.supp
+ctest --preset asan

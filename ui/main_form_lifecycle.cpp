@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Creation, first show and closing of the main window.
 #include "ui/main_form.h"
+#include "ui/analysis_forms.h"
 
 #include "core/scope/acquisition.h"
 #include "core/scope/setup_files.h"
@@ -62,6 +63,9 @@ TMainForm::TMainForm(orv::ScopeContext& ctx, orv::DeviceLibrary& library, int in
 }
 
 TMainForm::~TMainForm() {
+    // The measurement labels' filter reads this window's members; the child widgets that
+    // QWidget's destructor deletes later still send it events.
+    if (analysis_) analysis_->filter = nullptr;
     stop_workers();
     for (QImage*& b : knob_bitmaps_) delete std::exchange(b, nullptr);
     for (QImage*& b : view_bitmaps_) delete std::exchange(b, nullptr);
@@ -91,7 +95,7 @@ std::optional<FatalStart> TMainForm::FormCreate() {
         return FatalStart{std::string(lang.message()), std::string(lang.caption())};
     // 4. The interface language before any window text exists: the menus are built below and
     // every other window after this handler. Without a module the built-in English stays.
-    install_interface_language(ctx_.language, ctx_.program_folder.root(), this);
+    install_interface_language(ctx_.language, ctx_.program_folder.install_root(), this);
     // 5.
     set_caption(orv::kBaseCaption);
     // 6.

@@ -39,8 +39,8 @@ bool factory_recovery(ScopeContext& ctx) {
     double constant = 0.0;
     if (read_record(ctx.program_folder.setup_file(kFactoryConstantFile), constant).status != SetupStatus::Ok)
         return false;
-    // A zero or NaN constant would make counts_per_div infinite; start-up repairs it the same way.
-    ctx.cal_constant = (constant == 0.0 || std::isnan(constant)) ? 1.0 : constant;
+    // Repaired as at start-up.
+    ctx.cal_constant = cal_constant_usable(constant, ctx.user_gain_adjust) ? constant : 1.0;
     if (!write_record(ctx.program_folder.setup_file(kCalConstantFile), ctx.cal_constant)) return false;
     recompute_scale(ctx);
     return true;

@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "core/scope/scope_context.h"
 
+#include <cmath>
+
 namespace orv {
 
 void recompute_scale(ScopeContext& ctx) {
     ctx.volts_scale = ctx.user_gain_adjust * ctx.cal_constant;
     ctx.counts_per_div = kCountsPerDivNeutral / ctx.volts_scale;
+}
+
+bool cal_constant_usable(double constant, double user_gain_adjust) {
+    return constant > 0.0 && std::isfinite(constant) && std::isfinite(kCountsPerDivNeutral / (user_gain_adjust * constant));
 }
 
 void refresh_derived(const ScopeContext& ctx, Torv& s) {

@@ -45,6 +45,11 @@ struct ScopeContext {
 // volts_scale and counts_per_div from user_gain_adjust and cal_constant.
 void recompute_scale(ScopeContext& ctx);
 
+// Whether a calibration constant from a file can stand: counts_per_div divides by it, so a zero,
+// negative, infinite or NaN one, or one so small that the quotient overflows, would turn every
+// reading into infinity or flip its sign.
+bool cal_constant_usable(double constant, double user_gain_adjust);
+
 // All derived fields of `s` with the probe codes, model and scale of `ctx`.
 void refresh_derived(const ScopeContext& ctx, Torv& s);
 

@@ -97,9 +97,7 @@ SetupLoadResult load_setup_files(ScopeContext& ctx) {
 void repair_setup_values(ScopeContext& ctx) {
     if (ctx.language < 0 || ctx.language > 1) ctx.language = 0;
     if (!(ctx.user_gain_adjust >= 0.8 && ctx.user_gain_adjust <= 1.2)) ctx.user_gain_adjust = 1.0;
-    // counts_per_div divides by the constant; a zero, negative or infinite one would turn every
-    // reading into infinity or flip its sign.
-    if (!(ctx.cal_constant > 0.0) || !std::isfinite(ctx.cal_constant)) ctx.cal_constant = 1.0;
+    if (!cal_constant_usable(ctx.cal_constant, ctx.user_gain_adjust)) ctx.cal_constant = 1.0;
     files::repair_prefs(ctx.user_prefs);
     files::repair_prefs(ctx.default_prefs);
 }

@@ -132,6 +132,12 @@ uint32_t BasicDevice::read(uint32_t max, std::vector<uint8_t>& data) {
     return 0;
 }
 
+void BasicDevice::read_ahead(uint32_t max, std::vector<uint8_t>& data) {
+    const std::size_t had = data.size();
+    data.resize(had + max);
+    data.resize(had + read_data(data.data() + had, max, 0));
+}
+
 uint32_t BasicDevice::write(std::span<const uint8_t> data, uint32_t& written) {
     written = uint32_t(std::min(write_data(data, line_.write_timeout_ms), data.size()));
     return 0;

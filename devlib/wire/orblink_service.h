@@ -47,6 +47,8 @@ public:
                    std::vector<uint8_t>& out) override;
     // Calls read_data with the read time-out in force.
     uint32_t read(uint32_t max, std::vector<uint8_t>& data) override;
+    // Calls read_data with no wait: only what is queued now.
+    void read_ahead(uint32_t max, std::vector<uint8_t>& data) override;
     uint32_t write(std::span<const uint8_t> data, uint32_t& written) override;
     // Settings go back to their power-on values for each new client.
     void on_connect() override { line_ = LineSettings{}; }

@@ -146,11 +146,18 @@ bool send_message(int fd, const Header& h, std::span<const uint8_t> payload, int
     if (payload.size() > kMaxPayload) return false;
     Header out = h;
     out.length = uint32_t(payload.size());
-    // One buffer, one send: a small request never goes out as two segments.
-    std::vector<uint8_t> buf(kHeaderSize + payload.size());
-    encode_header(out, buf.data());
-    if (!payload.empty()) std::memcpy(buf.data() + kHeaderSize, payload.data(), payload.size());
-    return write_all(fd, buf.data(), buf.size(), timeout_ms);
+    // One buffer, one send: a small request never goes out as two segments. Requests and
+    // register commands fit the stack buffer, so the acquisition loop's calls allocate nothing.
+    uint8_t small[kHeaderSize + 256];
+    std::vector<uint8_t> large;
+    uint8_t* buf = small;
+    if (payload.size() > sizeof small - kHeaderSize) {
+        large.resize(kHeaderSize + payload.size());
+        buf = large.data();
+    }
+    encode_header(out, buf);
+    if (!payload.empty()) std::memcpy(buf + kHeaderSize, payload.data(), payload.size());
+    return write_all(fd, buf, kHeaderSize + payload.size(), timeout_ms);
 }
 
 IoResult receive_message(int fd, Header& h, std::vector<uint8_t>& payload, int timeout_ms) {
@@ -272,10 +279,17 @@ bool DeviceServer::serve_request(Handler& handler) {
         reply.a = handler.ioctl(h.a, in, h.b, out);
         if (out.size() > h.b) out.resize(h.b);
         break;
-    case Kind::Read:
-        reply.a = handler.read(std::min(h.a, kMaxPayload), out);
-        if (out.size() > h.a) out.resize(h.a);
+    case Kind::Read: {
+        const uint32_t want = std::min(h.a, kMaxPayload);
+        const uint32_t ahead = std::min(h.b, kMaxPayload - want);
+        reply.a = handler.read(want, out);
+        if (out.size() > want) out.resize(want);
+        if (reply.a == 0 && ahead > 0 && out.size() == want) {
+            handler.read_ahead(ahead, out);
+            if (out.size() > std::size_t(want) + ahead) out.resize(std::size_t(want) + ahead);
+        }
         break;
+    }
     case Kind::Write: {
         uint32_t written = 0;
         reply.a = handler.write(in, written);

@@ -23,7 +23,7 @@ inline constexpr uint32_t kMaxPayload = 1u << 20;
 enum class Kind : uint32_t {
     Hello = 1, // server -> client right after accept: a = 0 accepted, a = 1 busy (then closed)
     Ioctl = 2, // a = driver request code, b = output capacity, payload = input buffer
-    Read = 3,  // a = most bytes wanted, payload empty
+    Read = 3,  // a = most bytes wanted, b = read-ahead (see below), payload empty
     Write = 4, // payload = bytes to write
 };
 inline constexpr uint32_t kReplyBit = 0x80; // a reply's kind is the request's kind | kReplyBit
@@ -37,6 +37,13 @@ struct Header {
     uint32_t b = 0;
     uint32_t length = 0;
 };
+
+// Read-ahead: a read may carry in b how many bytes beyond a the client takes if the service
+// already holds them. The service waits only for the first a (as always) and then adds at most b
+// of what is queued without waiting. The client keeps the extra bytes and serves the next reads
+// from them, so a caller reading 256 bytes at a time pays one round trip per batch instead of
+// one per read. kReadAheadBytes is what the library asks for (the driver's receive buffer).
+inline constexpr uint32_t kReadAheadBytes = 1u << 16;
 
 inline constexpr uint32_t kHelloAccepted = 0;
 inline constexpr uint32_t kHelloBusy = 1;
@@ -144,6 +151,9 @@ public:
     // Up to max bytes into data (the server truncates more), waiting at most the read time-out
     // the client set. A time-out with nothing is status 0 and no data.
     virtual uint32_t read(uint32_t max, std::vector<uint8_t>& data) = 0;
+    // Read-ahead after a read that got all it asked for: append up to max bytes that are there
+    // now, without waiting. The default takes none (the client then simply asks again).
+    virtual void read_ahead(uint32_t /*max*/, std::vector<uint8_t>& /*data*/) {}
     // Take the bytes; report how many were taken. Nonzero status = failure.
     virtual uint32_t write(std::span<const uint8_t> data, uint32_t& written) = 0;
 };

@@ -76,10 +76,10 @@ TEST(CalibrationData, FactoryRecovery) {
     h.ctx.factory_offset_table.set(Channel::A, 6, 0, 1234);
     EXPECT_FALSE(calibration::factory_recovery(h.ctx)) << "no def_const.vit";
 
-    for (double stored : {1.05, 0.0}) {
+    for (double stored : {1.05, 0.0, -1.0, 1e-309}) {
         ASSERT_TRUE(write_record(h.ctx.program_folder.setup_file(kFactoryConstantFile), stored));
         ASSERT_TRUE(calibration::factory_recovery(h.ctx));
-        const double expected = stored == 0.0 ? 1.0 : stored; // zero would divide by zero
+        const double expected = stored == 1.05 ? stored : 1.0; // the others divide by zero, flip or overflow
         EXPECT_EQ(h.ctx.cal_constant, expected);
         EXPECT_DOUBLE_EQ(h.ctx.counts_per_div, 25.0 / expected);
         EXPECT_EQ(h.ctx.offset_table.offset_for(Channel::A, 6, 0), 1234);

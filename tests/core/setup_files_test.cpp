@@ -162,6 +162,8 @@ TEST(SetupRepairs, OutOfRangeValuesAreReplaced) {
         {1.25, 1.0, 1.0, 1.0}, {0.8, 1.0, 0.8, 1.0},  {1.2, 1.0, 1.2, 1.0},  {1.2000001, 1.0, 1.0, 1.0},
         {0.79, 1.0, 1.0, 1.0}, {nan, 1.0, 1.0, 1.0},  {1.0, 0.0, 1.0, 1.0},  {1.0, nan, 1.0, 1.0},
         {1.0, -2.0, 1.0, 1.0}, {1.0, inf, 1.0, 1.0},  {1.0, 1.05, 1.0, 1.05},
+        // So small that 25 / constant overflows: every reading would be infinite.
+        {1.0, 1.39e-309, 1.0, 1.0}, {0.8, 1e-307, 0.8, 1.0},
     };
     for (const auto& c : cases) {
         ScopeContext ctx;
