@@ -2,7 +2,6 @@
 // "export-txt FILE.dat OUT.txt [--model M]": the "Save As Txt" snapshot of a data file's frame,
 // as the window writes it after opening the file: voltages scaled with the file's settings,
 // three decimals with the system locale's decimal separator, the regional date and time.
-#include <charconv>
 #include <cstdio>
 #include <string>
 
@@ -25,9 +24,7 @@ int export_txt(const GlobalOptions& options, Args args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view a = args[i];
         if (a == "--model") {
-            const std::string_view v = i + 1 < args.size() ? args[++i] : std::string_view{};
-            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), model);
-            if (v.empty() || ec != std::errc{} || end != v.data() + v.size() || model < 0 || model >= kModels) {
+            if (i + 1 >= args.size() || !parse_model_code(args[++i], model)) {
                 std::fprintf(stderr, "orv5800-cli export-txt: --model needs a model code 0..5\n%s", kUsage);
                 return kExitUsage;
             }

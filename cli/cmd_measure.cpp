@@ -2,7 +2,6 @@
 // "measure FILE.dat [--model M]": the twelve measurement texts of a data file's frame, one a line,
 // in selection-index order. The file's trailer gives the frame settings, the program folder's
 // setup files the counts per division.
-#include <charconv>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -36,9 +35,7 @@ int measure(const GlobalOptions& options, Args args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view a = args[i];
         if (a == "--model") {
-            const std::string_view v = i + 1 < args.size() ? args[++i] : std::string_view{};
-            const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), model);
-            if (v.empty() || ec != std::errc{} || end != v.data() + v.size() || model < 0 || model >= kModels) {
+            if (i + 1 >= args.size() || !parse_model_code(args[++i], model)) {
                 std::fprintf(stderr, "orv5800-cli measure: --model needs a model code 0..5\n%s", kUsage);
                 return kExitUsage;
             }

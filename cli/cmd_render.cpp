@@ -73,7 +73,7 @@ int render(const GlobalOptions& options, Args args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view a = args[i];
         if (a == "--model") {
-            if (i + 1 >= args.size() || !parse_int(args[++i], model) || model < 0 || model >= kModels)
+            if (i + 1 >= args.size() || !parse_model_code(args[++i], model))
                 return usage_error("--model needs a model code 0..5");
         } else if (a == "--size") {
             if (i + 1 >= args.size() || !parse_size(args[++i], width, height))

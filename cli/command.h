@@ -28,6 +28,9 @@ struct Command {
 bool register_command(const Command& command);
 const std::vector<Command>& commands();
 
+// The value of --model: a whole model code 0..5 and nothing else.
+bool parse_model_code(std::string_view text, int& model);
+
 // Exit codes shared by every subcommand.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;

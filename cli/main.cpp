@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/command.h"
+#include "core/scope/tables.h"
 
 #ifndef ORV_VERSION
 #define ORV_VERSION "0"
@@ -27,6 +29,15 @@ bool register_command(const Command& command) {
 }
 
 const std::vector<Command>& commands() { return registry(); }
+
+bool parse_model_code(std::string_view text, int& model) {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || value < 0 || value >= kModels)
+        return false;
+    model = value;
+    return true;
+}
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "sim/instrument.h"
 #include "sim/options.h"
 #include "sim/simulator_host.h"
+#include "tests/sim/sim_helpers.h"
 
 using namespace orv;
 using namespace orv::test;
@@ -73,19 +74,7 @@ protected:
         }
         return false;
     }
-    std::vector<std::pair<int, int>> register_log() {
-        std::ifstream in(log);
-        std::vector<std::pair<int, int>> out;
-        std::string line;
-        while (std::getline(in, line)) {
-            if (line.empty() || line[0] == '#') continue;
-            std::istringstream s(line);
-            double t;
-            int r, v;
-            if (s >> t >> r >> v) out.emplace_back(r, v);
-        }
-        return out;
-    }
+    std::vector<std::pair<int, int>> register_log() const { return sim::testing::register_writes(log); }
 
     std::filesystem::path home;
     std::string log;

@@ -19,6 +19,7 @@
 #include "core/remote/engine_control.h"
 #include "sim/options.h"
 #include "sim/simulator_host.h"
+#include "tests/sim/sim_helpers.h"
 
 using namespace orv;
 using namespace orv::test;
@@ -81,19 +82,7 @@ protected:
         if (!out.empty() && out.back() == '\n') out.pop_back();
         return out;
     }
-    std::vector<std::pair<int, int>> register_log() {
-        std::ifstream in(log);
-        std::vector<std::pair<int, int>> out;
-        std::string line;
-        while (std::getline(in, line)) {
-            if (line.empty() || line[0] == '#') continue;
-            std::istringstream s(line);
-            double t;
-            int r, v;
-            if (s >> t >> r >> v) out.emplace_back(r, v);
-        }
-        return out;
-    }
+    std::vector<std::pair<int, int>> register_log() const { return sim::testing::register_writes(log); }
     // A frame of real samples on display, then Hold so it stays.
     void hold_a_frame() {
         ASSERT_TRUE(run_until([&] {

@@ -7,6 +7,10 @@
 #include "sim/instrument.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -18,12 +22,25 @@ inline void send(Instrument& in, int reg, int value) {
     in.write(b);
 }
 
+// The (register, value) writes of the simulator daemon's register log, in order.
+inline std::vector<std::pair<int, int>> register_writes(const std::filesystem::path& log) {
+    std::ifstream in(log);
+    std::vector<std::pair<int, int>> out;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream s(line);
+        double t;
+        int r, v;
+        if (s >> t >> r >> v) out.emplace_back(r, v);
+    }
+    return out;
+}
+
 inline void send_code(Instrument& in, int code) {
     send(in, 153, code & 0xFF);
     send(in, 154, code >> 8);
 }
-
-// The relay bytes the application builds for a volts/div index and coupling of both channels.
 
 // The relay bytes the application builds for a volts/div index and coupling of both channels.
 inline std::pair<uint8_t, uint8_t> relay_bytes(int index_a, bool dc_a, int index_b, bool dc_b) {
