@@ -36,8 +36,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "rtm5800-sim: instrument %d on %s\n", k, service->device_path(k).c_str());
     }
     service->run(g_stop);
-    for (int k = 0; k < service->device_count(); ++k)
+    for (int k = 0; k < service->device_count(); ++k) {
+        std::fprintf(stderr, "rtm5800-sim: instrument %d sent %llu packets\n", k,
+                     static_cast<unsigned long long>(service->packets_sent(k)));
         std::fprintf(stderr, "rtm5800-sim: instrument %d dropped %llu packets\n", k,
                      static_cast<unsigned long long>(service->dropped_packets(k)));
+    }
     return 0;
 }

@@ -26,6 +26,8 @@ public:
     std::string device_path(int device) const;
     int device_count() const;
     uint64_t dropped_packets(int device) const;
+    // Packets the instrument has produced so far (as of its last service cycle).
+    uint64_t packets_sent(int device) const;
     uint64_t total_dropped() const;
     // Plugging by hand (tests, or a controller): takes effect within one service cycle.
     void request_unplug(int device);

@@ -33,6 +33,7 @@ public:
     // Wall time moves the instrument; the virtual clock moves only on demand.
     void tick() {
         if (!virtual_) instrument_.advance_to(elapsed());
+        sent_.store(instrument_.packets_sent(), std::memory_order_relaxed);
     }
     double elapsed() const { return std::chrono::duration<double>(Clock::now() - epoch_).count(); }
     void power_on() {
@@ -42,6 +43,7 @@ public:
     }
     Instrument& instrument() { return instrument_; }
     uint64_t dropped() const { return dropped_.load(); }
+    uint64_t sent() const { return sent_.load(std::memory_order_relaxed); }
     FILE* log() const { return log_; }
     void set_stop_flag(const std::atomic<bool>* stop) { stop_ = stop; }
 
@@ -103,6 +105,7 @@ private:
     Instrument instrument_;
     Clock::time_point epoch_ = Clock::now();
     std::atomic<uint64_t> dropped_{0};
+    std::atomic<uint64_t> sent_{0};
     const std::atomic<bool>* stop_ = nullptr;
 };
 
@@ -234,6 +237,7 @@ const std::string& Service::directory() const { return d_->dir; }
 std::string Service::device_path(int device) const { return d_->slots.at(std::size_t(device))->path; }
 int Service::device_count() const { return int(d_->slots.size()); }
 uint64_t Service::dropped_packets(int device) const { return d_->slots.at(std::size_t(device))->device->dropped(); }
+uint64_t Service::packets_sent(int device) const { return d_->slots.at(std::size_t(device))->device->sent(); }
 uint64_t Service::total_dropped() const {
     uint64_t n = 0;
     for (const auto& s : d_->slots) n += s->device->dropped();
