@@ -22,6 +22,7 @@ for target in "$BUILD"/bin/fuzz_*; do
         tail -n 40 "$corpus.log"
         status=1
     fi
+    grep '^Done ' "$corpus.log" || true
     rm -rf "$corpus" "$corpus.log"
 done
 exit $status
