@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+// A deliberate data race between a QThread and a slot on the main thread, the shape of a faulty
+// worker hand-off. Run under ThreadSanitizer with scripts/sanitizers/tsan.supp, it must still be
+// reported: a suppression that matches Qt's frames (QThread::start in the thread's creation
+// stack, QObject's event delivery under the slot) would hide every race on our workers.
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+
+namespace {
+
+volatile int shared_value = 0; // written by both threads without a lock: the race
+std::atomic<bool> worker_started{false};
+
+class RacyWorker : public QThread {
+protected:
+    void run() override {
+        worker_started.store(true, std::memory_order_relaxed);
+        shared_value = 1;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    RacyWorker worker;
+    worker.start();
+    QTimer::singleShot(0, &app, [&] {
+        while (!worker_started.load(std::memory_order_relaxed)) QThread::yieldCurrentThread();
+        shared_value = 2;
+        worker.wait();
+        app.quit();
+    });
+    return app.exec();
+}
