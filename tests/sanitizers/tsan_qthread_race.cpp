@@ -12,13 +12,17 @@
 namespace {
 
 volatile int shared_value = 0; // written by both threads without a lock: the race
-std::atomic<bool> worker_started{false};
+// Relaxed flags order nothing for ThreadSanitizer; they only keep the worker alive until the main
+// thread has written (a race with a thread that has already ended can go unreported).
+std::atomic<bool> worker_wrote{false};
+std::atomic<bool> main_wrote{false};
 
 class RacyWorker : public QThread {
 protected:
     void run() override {
-        worker_started.store(true, std::memory_order_relaxed);
         shared_value = 1;
+        worker_wrote.store(true, std::memory_order_relaxed);
+        while (!main_wrote.load(std::memory_order_relaxed)) QThread::yieldCurrentThread();
     }
 };
 
@@ -29,8 +33,9 @@ int main(int argc, char** argv) {
     RacyWorker worker;
     worker.start();
     QTimer::singleShot(0, &app, [&] {
-        while (!worker_started.load(std::memory_order_relaxed)) QThread::yieldCurrentThread();
+        while (!worker_wrote.load(std::memory_order_relaxed)) QThread::yieldCurrentThread();
         shared_value = 2;
+        main_wrote.store(true, std::memory_order_relaxed);
         worker.wait();
         app.quit();
     });
