@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The threaded parts with the Qt layers under ThreadSanitizer: every test of the layers below Qt
-# and of the command-line tool, and the window tests that run worker threads, the frame hand-off,
-# the application and the recorder. Qt is not built with ThreadSanitizer: reports that lie
-# wholly inside Qt's own code are suppressed in scripts/sanitizers/tsan.supp.
+# Every layer under ThreadSanitizer, Qt included: the simulator's threads, the device service and
+# the engine end to end, the window's worker threads and their hand-off, the recorder, the
+# application under Xvfb. Qt is not built with ThreadSanitizer: scripts/sanitizers/tsan.supp says
+# what that costs and why each line is there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh tsan-qt
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$(pwd)/scripts/sanitizers/tsan.supp"
-ctest --preset tsan-qt -L '^test_(devlib|core|sim|cli)$'
-ctest --preset tsan-qt -R '^(WorkerThread|AppLifecycle|AnalysisWindows|MeasurePanel|RecorderWindow|StandardRecordWindow|InstanceNumbers)\.'
+# Left out: the no-loss check at 250 KS/S measures throughput against the simulator's wall clock
+# (its 64 KiB buffer holds about 130 ms), which ThreadSanitizer's slowdown makes a test of the
+# sanitizer; the same recording path runs here at the lower rates and in the other builds at 250.
+ctest --preset tsan-qt -E '^StandardRecordWindow\.RecordsWholeFramesAt250Kss'

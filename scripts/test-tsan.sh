@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The layers without Qt under ThreadSanitizer: the simulator's threads against the device
-# library and the engine end to end.
+# The quick ThreadSanitizer run: the layers without Qt (the simulator's threads against the device
+# library, the engine end to end). CI runs scripts/test-tsan-qt.sh, which covers these too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
