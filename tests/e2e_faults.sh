@@ -8,8 +8,9 @@
 #     the trace runs in Normal with the same settings, and the new instrument's register log shows
 #     them sent again.
 #  2. An instrument whose link injects garbage before every third packet and a wrong length into
-#     every fourth data packet, in Normal at a block and at a streamed time base: the trace keeps
-#     coming; resynchronisations are counted from the stop / run pairs in the register log.
+#     every fourth data packet, in Normal: at block time bases the trace keeps coming
+#     (resynchronisations are counted from the stop / run pairs in the register log); at a
+#     streamed one no frame can complete and the window reports the link errors.
 # Screenshots of each state are kept in $ORV_FAULT_SHOTS when it names a folder.
 set -euo pipefail
 bin_dir=${1:?program folder (build/bin)}
@@ -53,7 +54,15 @@ wait_for() {
     return 1
 }
 connected() { [[ \$(scpi ':TRIG:STAT?' 2>/dev/null) =~ ^(RUN|TD|WAIT)\$ ]]; }
-searching() { xwininfo -root -tree 2>/dev/null | grep -q '"RTM5800"'; }
+# A window with this caption is on the screen (a hidden one is unmapped).
+shown() {
+    local id
+    for id in \$(xwininfo -root -tree 2>/dev/null | awk -v n="\"\$1\":" '\$2 == n { print \$1 }'); do
+        xwininfo -id "\$id" 2>/dev/null | grep -q IsViewable && return 0
+    done
+    return 1
+}
+searching() { shown RTM5800; }
 # The trace changes \$1 times within \$2 seconds.
 trace_runs() {
     local want=\$1 end=\$((SECONDS + \$2)) last="" changes=0 now
@@ -73,8 +82,10 @@ trace_runs() {
 after_init() { awk '\$1 !~ /^#/ { print \$2, \$3 }' "\$1" | awk '{ l[NR] = \$0 } \$0 == "170 0" { s = NR } END { for (i = s + 1; i <= NR; i++) print l[i] }'; }
 last_value() { after_init "\$1" | awk -v r="\$2" '\$1 == r { v = \$2 } END { print v }'; }
 
+app=; sim_pid=
+trap '[[ -n "\$app" ]] && kill \$app 2>/dev/null; [[ -n "\$sim_pid" ]] && kill \$sim_pid 2>/dev/null; true' EXIT
 start_sim() { "\$sim" --dir "\$work/devs" --model 1 --log-registers "\$work/\$1.log" --quiet "\${@:2}" & sim_pid=\$!; }
-stop_sim() { kill -TERM \$sim_pid; wait \$sim_pid || true; }
+stop_sim() { kill -TERM \$sim_pid; wait \$sim_pid || true; sim_pid=; }
 
 # ---- 1. unplug and replug while streaming in Normal
 start_sim plug1
@@ -100,16 +111,20 @@ kill -0 \$app || fail "the program ended"
 # The new instrument was sent the user's settings: 50 ms/div streams (run code 5), and the
 # time-base code of 50 ms/div is the one the first instrument had last.
 [[ \$(last_value "\$work/plug2.log" 15) == 5 ]] || fail "the instrument was not set streaming again"
-for r in 153 154 160 161; do
+for r in 153 154 160; do
     [[ \$(last_value "\$work/plug2.log" \$r) == \$(last_value "\$work/plug1.log" \$r) ]] || fail "register \$r differs after the replug"
 done
+# 161 carries both channels' gain stages (mask 0xC3) besides bits the initialisation sets.
+(( (\$(last_value "\$work/plug2.log" 161) & 0xC3) == (\$(last_value "\$work/plug1.log" 161) & 0xC3) )) \
+    || fail "the gain stages differ after the replug"
 echo "unplug / replug: \$settings_after"
 
-# ---- 2. garbage and bad lengths on the link
+# ---- 2. garbage and bad lengths on the link (connected at a block time base)
+scpi ':TIM:SCAL 0.001'
 stop_sim
 start_sim garbage --garbage-every 3 --bad-length-every 4
 wait_for 60 connected || fail "no reconnection to the faulty link"
-for scale in 0.001 0.05; do
+for scale in 0.001 0.005; do
     scpi ":TIM:SCAL \$scale" ':TRIG:SWE NORM'
     lines=\$(wc -l < "\$work/garbage.log")
     start=\$SECONDS
@@ -119,12 +134,19 @@ for scale in 0.001 0.05; do
     echo "faulty link at \$scale s/div: 4 new traces in \${span} s, \$resyncs resynchronisations"
 done
 shot 4-faulty-link
+# At 50 ms/div a frame needs several clean packets in a row, which this link never delivers: the
+# general error window (caption "Error") says the link is broken.
+error_shown() { shown Error; }
+scpi ':TIM:SCAL 0.05'
+wait_for 60 error_shown || fail "no link-error window at 50 ms/div"
+shot 5-link-errors
 kill -0 \$app || fail "the program ended"
 
 kill -TERM \$app
-wait \$app
-echo \$? > "\$work/exit_code"
+wait \$app && echo 0 > "\$work/exit_code" || echo \$? > "\$work/exit_code"
+app=
 stop_sim
+sim_pid=
 SCRIPT
 
 status=0

@@ -40,7 +40,7 @@ inline constexpr uint32_t kResyncDrainChunks = 512;
 // This many resynchronisations in a row without a whole frame between them: the link is broken
 // (at a streamed time base every one of them restarts the roll frame, so none can complete) and
 // the general error window says so, once until a whole frame comes again.
-inline constexpr uint32_t kLinkErrorResyncs = 8;
+inline constexpr uint32_t kLinkErrorResyncs = 16;
 inline constexpr std::string_view kLinkErrorMessage =
     "Link errors: no whole frame comes from the instrument. Check the USB cable.";
 inline constexpr uint32_t kLoadBufferEntries = 32005;
