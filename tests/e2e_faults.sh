@@ -137,6 +137,7 @@ shot 4-faulty-link
 # At 50 ms/div a frame needs several clean packets in a row, which this link never delivers: the
 # general error window (caption "Error") says the link is broken.
 error_shown() { shown Error; }
+error_shown && fail "the link was reported broken while traces came"
 scpi ':TIM:SCAL 0.05'
 wait_for 60 error_shown || fail "no link-error window at 50 ms/div"
 shot 5-link-errors

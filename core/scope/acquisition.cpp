@@ -147,6 +147,7 @@ void Scope::ReadTimerTimer() {
         idle_tick(false);
         return;
     }
+    if (resyncs_without_frame_ > 0) ++ticks_without_frame_;
     DeviceLibrary& lib = link_.library();
     const DeviceHandle h = link_.connected_handle();
     uint32_t rx = 0, tx = 0, events = 0;
@@ -249,7 +250,8 @@ void Scope::complete_packet() {
 
 void Scope::resynchronise() {
     ++resync_count_;
-    if (++resyncs_without_frame_ >= kLinkErrorResyncs && !link_error_shown_) {
+    if (++resyncs_without_frame_ >= kLinkErrorResyncs && ticks_without_frame_ >= kLinkErrorTicks &&
+        !link_error_shown_) {
         link_error_shown_ = true;
         ui_.show_general_error(kLinkErrorMessage);
     }
@@ -467,7 +469,7 @@ void Scope::handle_scope_frame() {
 
 void Scope::commit_frame() {
     if (frame_length_ != 0 && frame_length_ == frame_count_) {
-        resyncs_without_frame_ = 0;
+        resyncs_without_frame_ = ticks_without_frame_ = 0;
         link_error_shown_ = false;
     }
     if (logic_mode != logic_mode_seen_) {

@@ -37,10 +37,12 @@ inline constexpr uint32_t kReadChunk = 256;
 // buffer, and as much again arriving meanwhile), so a device that never stops sending cannot
 // hold the main thread.
 inline constexpr uint32_t kResyncDrainChunks = 512;
-// This many resynchronisations in a row without a whole frame between them: the link is broken
-// (at a streamed time base every one of them restarts the roll frame, so none can complete) and
-// the general error window says so, once until a whole frame comes again.
+// This many resynchronisations in a row, over at least this many ticks, without a whole frame
+// between them: the link is broken (at a streamed time base every one of them restarts the roll
+// frame, so none can complete) and the general error window says so, once until a whole frame
+// comes again. A link that still delivers frames between bursts of errors is not reported.
 inline constexpr uint32_t kLinkErrorResyncs = 16;
+inline constexpr uint32_t kLinkErrorTicks = 75;
 inline constexpr std::string_view kLinkErrorMessage =
     "Link errors: no whole frame comes from the instrument. Check the USB cable.";
 inline constexpr uint32_t kLoadBufferEntries = 32005;
@@ -214,6 +216,7 @@ private:
     double demo_phase_ = 0.0;
     uint32_t resync_count_ = 0;
     uint32_t resyncs_without_frame_ = 0;
+    uint32_t ticks_without_frame_ = 0;
     bool link_error_shown_ = false;
 
     int32_t timebar_max_ = kDisplayCount / 2;

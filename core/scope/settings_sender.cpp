@@ -281,7 +281,7 @@ void Scope::reconnect() {
     case RunMode::NoDevice: break; // still searching: the mode the connection was lost in stays
     default: resume_mode_ = RunMode::Auto; break;
     }
-    resyncs_without_frame_ = 0;
+    resyncs_without_frame_ = ticks_without_frame_ = 0;
     link_error_shown_ = false;
     hooks_.close_recording();
     caption_ = kBaseCaption;

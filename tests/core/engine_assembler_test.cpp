@@ -186,17 +186,22 @@ TEST_F(EngineTest, ResynchronisationDrainsTheWholeBacklog) {
     EXPECT_EQ(time.jobs, 3) << "every packet after the resynchronisation is a frame";
 }
 
-// Resynchronisation after resynchronisation with no whole frame between them: the general error
-// window says the link is broken, once; a whole frame ends the episode.
+// Resynchronisation after resynchronisation with no whole frame between them, for a while: the
+// general error window says the link is broken, once; a whole frame ends the episode.
 TEST_F(EngineTest, LinkErrorsAreReportedOncePerEpisode) {
     connect();
     const std::vector<uint8_t> garbled{0xFF, 0xFF, 223, 0, 0};
     const auto resync = [&](uint32_t n) {
         for (uint32_t i = 0; i < n; ++i) tick_with(garbled);
     };
+    const auto quiet_ticks = [&](uint32_t n) {
+        for (uint32_t i = 0; i < n; ++i) scope->ReadTimerTimer();
+    };
+    resync(kLinkErrorResyncs);
+    EXPECT_TRUE(ui.general_errors.empty()) << "a quick burst of errors is not reported";
+    tick_with(flat_packet(3072, 1, 2)); // a whole frame ends it
     resync(kLinkErrorResyncs - 1);
-    tick_with(flat_packet(3072, 1, 2)); // a whole frame between them
-    resync(kLinkErrorResyncs - 1);
+    quiet_ticks(kLinkErrorTicks);
     EXPECT_TRUE(ui.general_errors.empty());
     resync(1);
     ASSERT_EQ(ui.general_errors.size(), 1u);
@@ -205,6 +210,8 @@ TEST_F(EngineTest, LinkErrorsAreReportedOncePerEpisode) {
     EXPECT_EQ(ui.general_errors.size(), 1u) << "said once";
     tick_with(flat_packet(3072, 1, 2));
     resync(kLinkErrorResyncs);
+    quiet_ticks(kLinkErrorTicks);
+    resync(1);
     EXPECT_EQ(ui.general_errors.size(), 2u) << "a new episode is said again";
 }
 
