@@ -158,6 +158,9 @@ Recorder::AppendStatus Recorder::append(const Sample* frame, uint32_t length, ui
         const auto boundary = static_cast<off_t>(segment_frames_ * size);
         [[maybe_unused]] const int cut = ::ftruncate(segment_fd_, boundary);
         ::lseek(segment_fd_, boundary, SEEK_SET);
+        // The header's counts must agree with the records on disk now, not a second later: the
+        // next write of a full disk may be a kill. Rewriting the first 8 bytes needs no new space.
+        refresh_header();
         return AppendStatus::WriteFailed;
     }
     if (first) samples_per_frame_ = length;

@@ -147,6 +147,7 @@ void Scope::ReadTimerTimer() {
         idle_tick(false);
         return;
     }
+    if (resyncs_without_frame_ > 0) ++ticks_without_frame_;
     DeviceLibrary& lib = link_.library();
     const DeviceHandle h = link_.connected_handle();
     uint32_t rx = 0, tx = 0, events = 0;
@@ -157,7 +158,12 @@ void Scope::ReadTimerTimer() {
         s.cts = (line & 0x10) ? 1 : 0;
         s.dsr = (line & 0x20) ? 1 : 0;
     }
-    if (!check_link()) return;
+    if (!check_link()) {
+        // A recording plays back without the instrument: reconnect waits while the player is
+        // open, and its frames keep coming meanwhile.
+        if (mode_of(ctx_.current_settings) == 6) idle_tick(true);
+        return;
+    }
     if (rx == 0) {
         idle_tick(true);
         return;
@@ -244,11 +250,22 @@ void Scope::complete_packet() {
 
 void Scope::resynchronise() {
     ++resync_count_;
+    if (++resyncs_without_frame_ >= kLinkErrorResyncs && ticks_without_frame_ >= kLinkErrorTicks &&
+        !link_error_shown_) {
+        link_error_shown_ = true;
+        ui_.show_general_error(kLinkErrorMessage);
+    }
     send_command(reg::kRun, kRunStop);
     link_.link_status = kLibSuccess;
     if (link_.connected()) {
         DeviceLibrary& lib = link_.library();
         const DeviceHandle h = link_.connected_handle();
+        // Everything queued before the stop is out of step, not only what this tick's queue
+        // figure counted: a drain that ended inside that backlog would leave the next tick out of
+        // step as well, and at a fast time base (more than a drain per tick arriving) every tick
+        // after it, with no frame ever again.
+        uint32_t rx = 0, tx = 0, events = 0;
+        if (lib.get_queue_status(h, &rx, &tx, &events) == kLibSuccess) queued_ = std::max(queued_, rx);
         for (uint32_t chunks = 0; queued_ > 0 && link_.link_status == kLibSuccess && chunks < kResyncDrainChunks;
              ++chunks) {
             const uint32_t want = std::min(queued_, kReadChunk);
@@ -451,6 +468,10 @@ void Scope::handle_scope_frame() {
 // ---------------------------------------------------------------- commit and dispatch
 
 void Scope::commit_frame() {
+    if (frame_length_ != 0 && frame_length_ == frame_count_) {
+        resyncs_without_frame_ = ticks_without_frame_ = 0;
+        link_error_shown_ = false;
+    }
     if (logic_mode != logic_mode_seen_) {
         logic_mode_seen_ = logic_mode;
         clear_traces();

@@ -33,9 +33,18 @@ inline constexpr uint8_t kDataPacketType = 223;
 inline constexpr uint32_t kDisplayBufferEntries = 2 * kDisplayCount;
 inline constexpr uint32_t kRollBufferEntries = 18441;
 inline constexpr uint32_t kReadChunk = 256;
-// The resynchronisation drain stops after this many chunks, so a device that never stops
-// sending cannot hold the main thread.
-inline constexpr uint32_t kResyncDrainChunks = 64;
+// The resynchronisation drain stops after this many chunks (the driver's whole 64 KiB receive
+// buffer, and as much again arriving meanwhile), so a device that never stops sending cannot
+// hold the main thread.
+inline constexpr uint32_t kResyncDrainChunks = 512;
+// This many resynchronisations in a row, over at least this many ticks, without a whole frame
+// between them: the link is broken (at a streamed time base every one of them restarts the roll
+// frame, so none can complete) and the general error window says so, once until a whole frame
+// comes again. A link that still delivers frames between bursts of errors is not reported.
+inline constexpr uint32_t kLinkErrorResyncs = 16;
+inline constexpr uint32_t kLinkErrorTicks = 75;
+inline constexpr std::string_view kLinkErrorMessage =
+    "Link errors: no whole frame comes from the instrument. Check the USB cable.";
 inline constexpr uint32_t kLoadBufferEntries = 32005;
 
 inline constexpr std::string_view kBaseCaption = "Talvor RTM5800 V2.10C ";
@@ -206,6 +215,9 @@ private:
     bool handoff_allowed_ = true;
     double demo_phase_ = 0.0;
     uint32_t resync_count_ = 0;
+    uint32_t resyncs_without_frame_ = 0;
+    uint32_t ticks_without_frame_ = 0;
+    bool link_error_shown_ = false;
 
     int32_t timebar_max_ = kDisplayCount / 2;
     int32_t timebar_pos_ = kDisplayCount / 4;
@@ -214,6 +226,9 @@ private:
     uint8_t relay_b_ = 0;
     int home_device_ = 0;
     bool had_connection_ = false;
+    // The trigger mode (Auto, Normal or Single) a lost connection interrupted; a reconnection
+    // runs in it again.
+    RunMode resume_mode_ = RunMode::Auto;
     bool calibration_frame_ready_ = false;
 
     std::array<Worker*, kWorkerKinds> workers_{};

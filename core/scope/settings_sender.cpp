@@ -233,8 +233,10 @@ bool Scope::init_instrument() {
     if (!had_connection_) {
         reset_scope_defaults(ctx_);
     } else {
-        // A reconnection (a USB glitch, an unplug and replug) keeps what the user had set.
-        cur.run_mode = RunMode::Auto;
+        // A reconnection (a USB glitch, an unplug and replug) keeps what the user had set,
+        // the trigger mode included.
+        cur.run_mode = resume_mode_;
+        if (cur.run_mode == RunMode::Single) cur.single_armed = 1;
         if (!valid_time_base(cur.time_base)) cur.time_base = kFallbackTimeBase;
         refresh_derived(ctx_, cur);
         force_full_send();
@@ -272,6 +274,15 @@ void Scope::reconnect() {
     if (hooks_.calibration_running() || hooks_.calibration_dialog_showing() ||
         ctx_.current_settings.run_mode == RunMode::Playback)
         return;
+    switch (ctx_.current_settings.run_mode) {
+    case RunMode::Auto:
+    case RunMode::Normal:
+    case RunMode::Single: resume_mode_ = ctx_.current_settings.run_mode; break;
+    case RunMode::NoDevice: break; // still searching: the mode the connection was lost in stays
+    default: resume_mode_ = RunMode::Auto; break;
+    }
+    resyncs_without_frame_ = ticks_without_frame_ = 0;
+    link_error_shown_ = false;
     hooks_.close_recording();
     caption_ = kBaseCaption;
     ui_.set_caption(caption_);

@@ -125,6 +125,10 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
         <source>Failed To Copy Current Data To Clipboard!</source>
         <translation>无法将当前数据复制到剪贴板!</translation>
     </message>
+    <message>
+        <source>Link errors: no whole frame comes from the instrument. Check the USB cable.</source>
+        <translation>链路错误：仪器送来的数据没有一帧完整。请检查 USB 电缆。</translation>
+    </message>
 </context>
 <context>
     <name>orv::ui::CalibrationLinks</name>

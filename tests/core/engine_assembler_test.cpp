@@ -159,7 +159,60 @@ TEST_F(EngineTest, ResynchronisationDrainIsCapped) {
     tick_with(bytes);
     EXPECT_EQ(scope->resync_count(), 1u);
     EXPECT_LE(lib.reads, 1 + static_cast<int>(kResyncDrainChunks) + 1);
-    EXPECT_GT(lib.rx.size(), 900'000u) << "the rest waits for later ticks";
+    EXPECT_GE(lib.rx.size(), bytes.size() - (kResyncDrainChunks + 1) * kReadChunk) << "the rest waits for later ticks";
+}
+
+// A link that delivers more per tick than one capped drain takes (a fast time base fills about
+// 24 KiB per tick): the resynchronisation drains everything queued when the instrument stopped,
+// so the next packet is in step. A drain that stopped inside the backlog left the next tick out
+// of step too, and so on, tick after tick, with no frame ever again.
+TEST_F(EngineTest, ResynchronisationDrainsTheWholeBacklog) {
+    connect();
+    FakeWorker time;
+    scope->set_worker(WorkerKind::Time, &time);
+    std::vector<uint8_t> backlog{0xFF, 0xFF, 223}; // a garbled header, then four packets in flight
+    for (int i = 0; i < 4; ++i) {
+        const auto p = flat_packet(3072, 1, 2);
+        backlog.insert(backlog.end(), p.begin(), p.end());
+    }
+    tick_with(backlog);
+    EXPECT_EQ(scope->resync_count(), 1u);
+    EXPECT_TRUE(lib.rx.empty()) << lib.rx.size() << " stale bytes left for the next tick";
+    for (int t = 0; t < 3; ++t) {
+        time.finish();
+        tick_with(flat_packet(3072, 3, 4));
+    }
+    EXPECT_EQ(scope->resync_count(), 1u);
+    EXPECT_EQ(time.jobs, 3) << "every packet after the resynchronisation is a frame";
+}
+
+// Resynchronisation after resynchronisation with no whole frame between them, for a while: the
+// general error window says the link is broken, once; a whole frame ends the episode.
+TEST_F(EngineTest, LinkErrorsAreReportedOncePerEpisode) {
+    connect();
+    const std::vector<uint8_t> garbled{0xFF, 0xFF, 223, 0, 0};
+    const auto resync = [&](uint32_t n) {
+        for (uint32_t i = 0; i < n; ++i) tick_with(garbled);
+    };
+    const auto quiet_ticks = [&](uint32_t n) {
+        for (uint32_t i = 0; i < n; ++i) scope->ReadTimerTimer();
+    };
+    resync(kLinkErrorResyncs);
+    EXPECT_TRUE(ui.general_errors.empty()) << "a quick burst of errors is not reported";
+    tick_with(flat_packet(3072, 1, 2)); // a whole frame ends it
+    resync(kLinkErrorResyncs - 1);
+    quiet_ticks(kLinkErrorTicks);
+    EXPECT_TRUE(ui.general_errors.empty());
+    resync(1);
+    ASSERT_EQ(ui.general_errors.size(), 1u);
+    EXPECT_EQ(ui.general_errors[0], kLinkErrorMessage);
+    resync(3 * kLinkErrorResyncs);
+    EXPECT_EQ(ui.general_errors.size(), 1u) << "said once";
+    tick_with(flat_packet(3072, 1, 2));
+    resync(kLinkErrorResyncs);
+    quiet_ticks(kLinkErrorTicks);
+    resync(1);
+    EXPECT_EQ(ui.general_errors.size(), 2u) << "a new episode is said again";
 }
 
 TEST_F(EngineTest, DrainStopsOnShortOrFailedReads) {

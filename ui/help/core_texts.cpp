@@ -19,6 +19,8 @@ namespace {
     QT_TRANSLATE_NOOP("CoreTexts", "No Calibration Data About This Device.\r\nThis Oscilloscope Need To Be Auto-Calibrated."),
     QT_TRANSLATE_NOOP("CoreTexts", "Can't Operate Setup Files."),
     QT_TRANSLATE_NOOP("CoreTexts", "Factory Recovery Error"),
+    // core/scope/acquisition.h
+    QT_TRANSLATE_NOOP("CoreTexts", "Link errors: no whole frame comes from the instrument. Check the USB cable."),
     // core/analysis/multimeter.h
     QT_TRANSLATE_NOOP("CoreTexts", "Invalid Input !"),
     // core/scope/search.h
