@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The engine against the simulated instrument through the real device library.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -330,4 +331,48 @@ TEST_F(E2eEngineWithGarbage, FramesStayWholeBetweenTheGarbage) {
         },
         8000ms));
     EXPECT_GT(scope->resync_count(), 0u);
+}
+
+// Garbage before every third packet and a wrong length in every fourth data packet.
+class E2eEngineOnFaultyLink : public E2eEngine {
+protected:
+    void configure(sim::SimulatorOptions& o) override {
+        o.devices[0].instrument.garbage_every = 3;
+        o.devices[0].instrument.bad_length_every = 4;
+    }
+    void SetUp() override {
+        E2eEngine::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(scope->connect("Dev0"));
+    }
+    bool link_reported() const {
+        return std::find(ui.general_errors.begin(), ui.general_errors.end(), kLinkErrorMessage) !=
+               ui.general_errors.end();
+    }
+    void normal_at(int time_base) {
+        ctx.current_settings.run_mode = RunMode::Normal;
+        ctx.current_settings.time_base = static_cast<uint8_t>(time_base);
+        refresh_derived(ctx, ctx.current_settings);
+        ASSERT_TRUE(scope->send_settings());
+    }
+};
+
+// At 1 ms/div more arrives per tick than one chunk-capped drain took: a drain that stopped inside
+// the backlog left every following tick out of step, resynchronising with no frame at all. Each
+// packet is a frame here, so whole frames keep coming between the resynchronisations.
+TEST_F(E2eEngineOnFaultyLink, BlockFramesKeepComingInNormal) {
+    normal_at(7);
+    const uint32_t resyncs = scope->resync_count();
+    ASSERT_TRUE(run_until([&] { return hooks.frames >= 20; }, 20s))
+        << hooks.frames << " frames, " << scope->resync_count() - resyncs << " resynchronisations";
+    EXPECT_GT(scope->resync_count(), resyncs);
+    EXPECT_FALSE(link_reported()) << "frames come: the link is not reported broken";
+}
+
+// At 50 ms/div a frame needs several packets in a row and every resynchronisation restarts the
+// stream: no frame can complete, and the general error window says why.
+TEST_F(E2eEngineOnFaultyLink, StreamedFramesCannotCompleteAndTheLinkIsReported) {
+    normal_at(12);
+    ASSERT_TRUE(run_until([&] { return link_reported(); }, 20s)) << hooks.frames << " frames";
+    EXPECT_GE(scope->resync_count(), kLinkErrorResyncs);
 }
