@@ -15,7 +15,8 @@
 set -euo pipefail
 bin_dir=${1:?program folder (build/bin)}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# A daemon left behind would hold CTest's output pipe open until the test's timeout.
+trap 'pkill -f -- "--dir $work/devs" || true; rm -rf "$work"' EXIT
 cp -r "$bin_dir" "$work/home"
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 
@@ -83,7 +84,8 @@ after_init() { awk '\$1 !~ /^#/ { print \$2, \$3 }' "\$1" | awk '{ l[NR] = \$0 }
 last_value() { after_init "\$1" | awk -v r="\$2" '\$1 == r { v = \$2 } END { print v }'; }
 
 app=; sim_pid=
-trap '[[ -n "\$app" ]] && kill \$app 2>/dev/null; [[ -n "\$sim_pid" ]] && kill \$sim_pid 2>/dev/null; true' EXIT
+# (Under set -e a failing kill of a program that already died would end the trap early.)
+trap '[[ -n "\$app" ]] && { kill \$app 2>/dev/null || true; }; [[ -n "\$sim_pid" ]] && { kill \$sim_pid 2>/dev/null || true; }; true' EXIT
 start_sim() { "\$sim" --dir "\$work/devs" --model 1 --log-registers "\$work/\$1.log" --quiet "\${@:2}" & sim_pid=\$!; }
 stop_sim() { kill -TERM \$sim_pid; wait \$sim_pid || true; sim_pid=; }
 

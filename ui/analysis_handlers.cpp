@@ -91,6 +91,7 @@ void TMainForm::attach_analysis(const std::function<QWidget*(const QString&)>& w
         if (!window) return; // the worker is never handed a frame then
         w->set_size_source([picture] { return picture->size(); });
         connect(w, &WorkerThread::passDone, this, [w, window] {
+            w->take_pass();
             window->take_result(*w);
             w->release();
         }, Qt::QueuedConnection);

@@ -149,6 +149,7 @@ void TMainForm::stop_workers() {
 
 void TMainForm::on_time_pass_done() {
     if (!time_thread_) return;
+    time_thread_->take_pass();
     if (time_thread_->failed()) {
         // Shown once: a renderer that fails may keep failing, and a box per frame would lock
         // the program. The worker stays busy with its job and renders it again on the next tick.

@@ -211,6 +211,7 @@ void TMainForm::fabuttonClick(int mode) {
 void TMainForm::on_peak_pass_done() {
     AnalysisLinks& a = *analysis_;
     PeakThread* w = a.peak_thread;
+    w->take_pass();
     const orv::PeakPassOutput& out = w->output();
     a.result = out.measure;
     measurepanelResize();

@@ -35,6 +35,10 @@ public:
     // Waits (main thread) until no pass is running; used before the window's bitmaps go away.
     void wait_idle();
     uint64_t passes() const { return passes_.load(); }
+    // Main thread, on passDone before reading what the pass published: pairs with the end of the
+    // pass. The queued signal orders the two already, but through the lock of Qt's event queue,
+    // which ThreadSanitizer cannot see; this acquire makes the order visible to it too.
+    void take_pass() const { static_cast<void>(passes_.load(std::memory_order_acquire)); }
 
 protected:
     void run() override;
