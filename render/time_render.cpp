@@ -162,8 +162,12 @@ void interpolated_path(LineRaster& raster, const TimeJob& job, const Geometry& g
                        const ChannelMap& map_b) {
     const int pairs = g.len / 2;
     const int n = job.span_current > 0 ? pairs / job.span_current : 0;
-    if (n < 1 || pairs < 1) return; // no sub-steps: nothing to interpolate
-    const float delta = 0.5f / static_cast<float>(n);
+    if (pairs < 1) return;
+    // A record shorter than two trigger spans leaves no point between two samples: the samples
+    // themselves are joined, or the walk would draw nothing (or one line from the first sample
+    // to the last).
+    const bool samples_only = n < 2;
+    const float delta = samples_only ? 0.0f : 0.5f / static_cast<float>(n);
     const auto& samples = job.samples;
     auto a_at = [&](int j) { return samples[static_cast<std::size_t>(2 * j)]; };
     auto b_at = [&](int j) { return samples[static_cast<std::size_t>(2 * j + 1)]; };
@@ -248,7 +252,7 @@ void interpolated_path(LineRaster& raster, const TimeJob& job, const Geometry& g
             const int a3 = (j + 2 < pairs && a_at(j + 2) != kEndOfData) ? a_at(j + 2) : a2;
             const int b0 = b_at(j - 1), b1 = b_at(j), b2 = b_at(j + 1);
             const int b3 = (j + 2 < pairs && a_at(j + 2) != kEndOfData) ? b_at(j + 2) : b2;
-            bool stop = false;
+            bool stop = samples_only && plot((b + 1) * col_step, a1, b_at(j));
             for (int m = 1; m < n && !stop; ++m) {
                 const float t = static_cast<float>(m) * delta;
                 const float t2 = t * t, t3 = t2 * t;

@@ -288,3 +288,29 @@ TEST(TimeRender, HeldFrameFollowsTheCurrentTimeAndVoltsScales) {
     EXPECT_EQ(rows_in(f, 100, kA), std::vector<int>{50});
     EXPECT_TRUE(rows_in(f, 92, kA) == std::vector<int>{45} && rows_in(f, 108, kA) == std::vector<int>{55});
 }
+
+// At the fast time bases a held record shorter than two trigger spans leaves no point between two
+// samples: the walk joins the samples themselves, so a step half-way through the record shows as
+// two flat levels (not as nothing, nor as one line from the first sample to the last).
+TEST(TimeRender, InterpolatedPathWithoutSubStepsJoinsTheSamples) {
+    struct Case {
+        int span;       // pairs / span sub-steps: 0 and 1
+        int first_pair; // drawn at column 0 (negative: the record starts right of it)
+    } cases[] = {{1000, -200}, {400, 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.span);
+        Fixture f(600);
+        f.job.prefs.grid_on = false;
+        f.job.show_b = false;
+        f.job.current.time_base = f.job.frame.time_base = 17;
+        f.job.current.run_mode = 0;
+        f.job.span_current = f.job.span_frame = c.span;
+        f.job.view_centre = 300;
+        for (std::size_t i = 0; i < f.samples.size(); i += 2) f.samples[i] = i / 2 < 300 ? 127 - 25 : 127 + 25;
+        f.render();
+        // Pair j at column (j - first_pair) * 200 / span.
+        const auto column = [&](int pair) { return (pair - c.first_pair) * 200 / c.span; };
+        EXPECT_EQ(rows_in(f, column(250), kA), std::vector<int>{40});
+        EXPECT_EQ(rows_in(f, column(350), kA), std::vector<int>{60});
+    }
+}
