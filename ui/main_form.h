@@ -84,6 +84,7 @@ public:
     void set_product_line(std::string_view line) override;
     void show_message(std::string_view text, std::string_view caption) override;
     void show_general_error(std::string_view text) override;
+    void close_general_error(std::string_view text) override;
     void highlight_run_button(int index) override;
     void show_search_dialog() override;
     void hide_search_dialog() override;

@@ -43,6 +43,11 @@ void TMainForm::show_general_error(std::string_view text) {
     if (general_error_) orv::ui::show_general_error(*general_error_, core_text(text), this);
 }
 
+void TMainForm::close_general_error(std::string_view text) {
+    // Another message shown since stays.
+    if (general_error_ && general_error_->message() == core_text(text)) general_error_->hide();
+}
+
 void TMainForm::show_search_dialog() {
     if (!searchform_) return;
     searchform_->adjustSize();

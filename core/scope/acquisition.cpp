@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "core/calibration/calibration_data.h"
 #include "core/scope/register_command.h"
@@ -252,7 +253,7 @@ void Scope::resynchronise() {
     ++resync_count_;
     if (++resyncs_without_frame_ >= kLinkErrorResyncs && ticks_without_frame_ >= kLinkErrorTicks &&
         !link_error_shown_) {
-        link_error_shown_ = true;
+        link_error_shown_ = link_error_open_ = true;
         ui_.show_general_error(kLinkErrorMessage);
     }
     send_command(reg::kRun, kRunStop);
@@ -471,6 +472,7 @@ void Scope::commit_frame() {
     if (frame_length_ != 0 && frame_length_ == frame_count_) {
         resyncs_without_frame_ = ticks_without_frame_ = 0;
         link_error_shown_ = false;
+        if (std::exchange(link_error_open_, false)) ui_.close_general_error(kLinkErrorMessage);
     }
     if (logic_mode != logic_mode_seen_) {
         logic_mode_seen_ = logic_mode;

@@ -40,7 +40,8 @@ inline constexpr uint32_t kResyncDrainChunks = 512;
 // This many resynchronisations in a row, over at least this many ticks, without a whole frame
 // between them: the link is broken (at a streamed time base every one of them restarts the roll
 // frame, so none can complete) and the general error window says so, once until a whole frame
-// comes again. A link that still delivers frames between bursts of errors is not reported.
+// comes again, which closes the window. A link that still delivers frames between bursts of
+// errors is not reported.
 inline constexpr uint32_t kLinkErrorResyncs = 16;
 inline constexpr uint32_t kLinkErrorTicks = 75;
 inline constexpr std::string_view kLinkErrorMessage =
@@ -218,6 +219,9 @@ private:
     uint32_t resyncs_without_frame_ = 0;
     uint32_t ticks_without_frame_ = 0;
     bool link_error_shown_ = false;
+    // The general error window was told of the broken link and not yet that it is back; kept
+    // across a reconnection, which only starts a new episode.
+    bool link_error_open_ = false;
 
     int32_t timebar_max_ = kDisplayCount / 2;
     int32_t timebar_pos_ = kDisplayCount / 4;

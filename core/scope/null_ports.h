@@ -14,6 +14,7 @@ public:
     void set_product_line(std::string_view) override {}
     void show_message(std::string_view, std::string_view) override {}
     void show_general_error(std::string_view) override {}
+    void close_general_error(std::string_view) override {}
     void highlight_run_button(int) override {}
     void show_search_dialog() override {}
     void hide_search_dialog() override {}

@@ -18,6 +18,8 @@ public:
     virtual void show_message(std::string_view text, std::string_view caption) = 0;
     // The non-blocking, stay-on-top general error window (caption "Error").
     virtual void show_general_error(std::string_view text) = 0;
+    // Closes the general error window when it still shows `text` (the fault it told of is over).
+    virtual void close_general_error(std::string_view text) = 0;
     // Run button `index` (0..7) red, the other seven black.
     virtual void highlight_run_button(int index) = 0;
 

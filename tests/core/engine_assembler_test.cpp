@@ -187,7 +187,8 @@ TEST_F(EngineTest, ResynchronisationDrainsTheWholeBacklog) {
 }
 
 // Resynchronisation after resynchronisation with no whole frame between them, for a while: the
-// general error window says the link is broken, once; a whole frame ends the episode.
+// general error window says the link is broken, once; a whole frame ends the episode and closes
+// the window, also after a reconnection between them.
 TEST_F(EngineTest, LinkErrorsAreReportedOncePerEpisode) {
     connect();
     const std::vector<uint8_t> garbled{0xFF, 0xFF, 223, 0, 0};
@@ -208,11 +209,19 @@ TEST_F(EngineTest, LinkErrorsAreReportedOncePerEpisode) {
     EXPECT_EQ(ui.general_errors[0], kLinkErrorMessage);
     resync(3 * kLinkErrorResyncs);
     EXPECT_EQ(ui.general_errors.size(), 1u) << "said once";
+    EXPECT_TRUE(ui.closed_general_errors.empty()) << "the first whole frame had nothing to close";
     tick_with(flat_packet(3072, 1, 2));
+    ASSERT_EQ(ui.closed_general_errors.size(), 1u) << "the link is back";
+    EXPECT_EQ(ui.closed_general_errors[0], kLinkErrorMessage);
     resync(kLinkErrorResyncs);
     quiet_ticks(kLinkErrorTicks);
     resync(1);
     EXPECT_EQ(ui.general_errors.size(), 2u) << "a new episode is said again";
+    scope->reconnect();
+    ASSERT_TRUE(scope->link().connected());
+    tick_with(flat_packet(3072, 1, 2));
+    tick_with(flat_packet(3072, 1, 2));
+    EXPECT_EQ(ui.closed_general_errors.size(), 2u) << "closed once, after the reconnection";
 }
 
 TEST_F(EngineTest, DrainStopsOnShortOrFailedReads) {

@@ -141,6 +141,7 @@ public:
     std::string product_line;
     std::vector<std::pair<std::string, std::string>> messages;
     std::vector<std::string> general_errors;
+    std::vector<std::string> closed_general_errors;
     int highlighted = -1;
     bool search_visible = false;
     int search_shows = 0;
@@ -155,6 +156,7 @@ public:
     void set_product_line(std::string_view l) override { product_line = l; }
     void show_message(std::string_view t, std::string_view c) override { messages.emplace_back(t, c); }
     void show_general_error(std::string_view t) override { general_errors.emplace_back(t); }
+    void close_general_error(std::string_view t) override { closed_general_errors.emplace_back(t); }
     void highlight_run_button(int i) override { highlighted = i; }
     void show_search_dialog() override {
         search_visible = true;

@@ -2,11 +2,14 @@
 // Details of the main window a user meets at once: the run buttons' accelerators, literal
 // ampersands in captions, tool tips of the controls without a caption, a control panel that
 // never overlaps on a small window, the trigger marker grabbed where it is drawn, the FFT
-// window's smallest size, and an exception shown instead of ending the program.
+// window's smallest size, an exception shown instead of ending the program, and the link-error
+// window closed when the link is back.
 #include "front_panel_fixture.h"
 
+#include "core/calibration/calibration_data.h"
 #include "ui/analysis_forms.h"
 #include "ui/guarded_events.h"
+#include "ui/message_forms.h"
 #include "ui/trace_view.h"
 
 #include <QAction>
@@ -139,6 +142,21 @@ TEST_F(MainWindowFidelity, CursorPointerShapes) {
     EXPECT_EQ(shape(), Qt::SplitHCursor) << "dragging Y2";
     form().TimeSerieimageMouseUp(Qt::LeftButton);
     EXPECT_EQ(shape(), Qt::ArrowCursor);
+}
+
+// The engine says the link is back: the window that said it was broken goes, while another
+// message shown since stays.
+TEST_F(MainWindowFidelity, LinkBackClosesOnlyTheLinkErrorWindow) {
+    orv::ui::Tgeneral_error_form window;
+    form().set_windows(nullptr, nullptr, &window);
+    form().show_general_error(orv::kLinkErrorMessage);
+    EXPECT_TRUE(window.isVisible());
+    form().close_general_error(orv::kLinkErrorMessage);
+    EXPECT_FALSE(window.isVisible());
+    form().show_general_error(orv::calibration::kNoCalibrationMessage);
+    form().close_general_error(orv::kLinkErrorMessage);
+    EXPECT_TRUE(window.isVisible());
+    form().set_windows(nullptr, nullptr, nullptr);
 }
 
 } // namespace
