@@ -200,27 +200,32 @@ void TMainForm::MaximizeMainView1Click() {
     set_second(Splitter2, kCollapsed);
     control_panel_open_ = false;
     measure_panel_open_ = false;
+    FormResize();
 }
 
 void TMainForm::MinimizeControlPanel1Click() {
     set_second(Splitter1, kCollapsed);
     control_panel_open_ = false;
+    FormResize();
 }
 
 void TMainForm::NormalizeControlPanel1Click() {
     set_second(Splitter1, kNormalControlPanel);
     control_panel_open_ = true;
+    FormResize();
 }
 
 void TMainForm::MinimizeMeasurementPanel1Click() {
     set_second(Splitter2, kCollapsed);
     measure_panel_open_ = false;
+    FormResize();
 }
 
 void TMainForm::NormalizeMeasurementPanel1Click() {
     const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
     set_second(Splitter2, (s ? s->size().height() : 800) * 2 / 10);
     measure_panel_open_ = true;
+    FormResize();
 }
 
 void TMainForm::ToolButton1Click() {

@@ -138,4 +138,29 @@ TEST_F(SettingsDialogs, LayoutCommandsAndMinimumSize) {
     EXPECT_GE(form().height(), 400);
 }
 
+// On the smallest window a normal control panel (410 pixels) is wider than the window: every
+// layout command leaves a view of at least 20 pixels, as a resize or a splitter drag does.
+TEST_F(SettingsDialogs, LayoutCommandsLeaveAView) {
+    form().resize(400, 400);
+    QTest::qWait(20);
+    auto* view = form().findChild<QWidget*>(QStringLiteral("viewpanel"));
+    ASSERT_NE(view, nullptr);
+    using Form = orv::ui::TMainForm;
+    const std::pair<const char*, void (Form::*)()> commands[] = {
+        {"NormalizeControlPanel1", &Form::NormalizeControlPanel1Click},
+        {"NormalizeMeasurementPanel1", &Form::NormalizeMeasurementPanel1Click},
+        {"MaximizeMainView1", &Form::MaximizeMainView1Click},
+        {"ToolButton1", &Form::ToolButton1Click},
+        {"ToolButton2", &Form::ToolButton2Click},
+        {"ToolButton2", &Form::ToolButton2Click},
+        {"ToolButton4", &Form::ToolButton4Click},
+    };
+    for (const auto& [name, command] : commands) {
+        SCOPED_TRACE(name);
+        (form().*command)();
+        EXPECT_GE(view->width(), 20);
+        EXPECT_GE(view->height(), 20);
+    }
+}
+
 } // namespace
