@@ -37,6 +37,10 @@ struct ModeLoad {
     ModeImage image;
 };
 
+// The run mode a restore re-enters: the file's, except Playback, which needs the set that was
+// open when the file was saved (without it the player bar is gone and nothing is drawn): Auto.
+inline RunMode run_mode_to_reenter(RunMode saved) { return saved == RunMode::Playback ? RunMode::Auto : saved; }
+
 std::vector<uint8_t> encode_mode(const ModeImage& image);
 // Accepts exactly 475 bytes with a usable time base; the records are returned as read (the
 // caller repairs them against its controls with repair_settings / repair_prefs).

@@ -148,6 +148,24 @@ TEST_F(FilesWindow, ModeRestoreReentersTheSavedRunModeAndSends) {
     EXPECT_TRUE(orv::test::captured_messages().empty());
 }
 
+// Playback needs the set that was open when the file was saved: the restore brings the settings
+// back and runs in Auto, with frames on the screen again, instead of an empty player.
+TEST_F(FilesWindow, ModeFileSavedInPlaybackRestoresIntoAuto) {
+    hold();
+    orv::files::ModeImage image{ctx_.current_settings, ctx_.user_prefs, {true, true, true}};
+    image.settings.run_mode = orv::RunMode::Playback;
+    image.settings.a_volt_div = 3;
+    chosen = file("playback.uat");
+    ASSERT_EQ(orv::files::write_mode_file(chosen.toStdString(), image), orv::files::ModeStatus::Ok);
+    form().ModeRestore1Click();
+    EXPECT_EQ(ctx_.current_settings.run_mode, orv::RunMode::Auto);
+    EXPECT_EQ(form().highlighted_run_button(), static_cast<int>(orv::RunMode::Auto));
+    EXPECT_EQ(ctx_.sent_settings.run_mode, orv::RunMode::Auto);
+    EXPECT_EQ(ctx_.sent_settings.a_volt_div, 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form().scope().frame_length() > 0; }, 5000));
+    EXPECT_TRUE(orv::test::captured_messages().empty());
+}
+
 TEST_F(FilesWindow, MalformedModeFilesChangeNothing) {
     hold();
     const orv::Torv before = ctx_.current_settings;

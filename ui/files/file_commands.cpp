@@ -299,9 +299,9 @@ bool TMainForm::restore_mode_file(const QString& name) {
     s.measure_count = p.measure_count;
     apply_mainview_settings(); // name label colours and the trigger marker colour
     refresh_front_panel();
-    // Step 12: the run button of the file's mode transmits the restored settings.
-    if (static_cast<int>(file_mode) < orv::kRunButtons)
-        sp_control0Click(static_cast<int>(file_mode));
+    // The run button of the file's mode transmits the restored settings.
+    const orv::RunMode reenter = orv::files::run_mode_to_reenter(file_mode);
+    if (static_cast<int>(reenter) < orv::kRunButtons) sp_control0Click(static_cast<int>(reenter));
     refresh_front_panel();
     if (set_trig_x_loc_) set_trig_x_loc_->FormShow();
     // The layout, fitted to the screen.
