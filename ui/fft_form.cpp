@@ -111,6 +111,13 @@ TFFT_Form::TFFT_Form(orv::UserPrefs& prefs, QWidget* parent) : QDialog(parent), 
     popup->addAction(tr("Copy"), this, [this] { copy_picture_or_complain(FFT_map->image()); });
     popup->addAction(tr("Close"), this, &QWidget::hide);
 
+    load_cursors();
+    const FftLayout l = fft_layout(390 - 10, display());
+    cursors_.drawn_y_a = l.y_a;
+    cursors_.drawn_y_b = l.y_b;
+}
+
+void TFFT_Form::load_cursors() {
     // The live cursors start from the saved pixels; the fractions keep them in place on resizes.
     cursors_.cx = prefs_.fftview_cursor_pixels[0];
     cursors_.cy_a = prefs_.fftview_cursor_pixels[1];
@@ -118,9 +125,6 @@ TFFT_Form::TFFT_Form(orv::UserPrefs& prefs, QWidget* parent) : QDialog(parent), 
     cursors_.fx = prefs_.fftview_cursor_fractions[0];
     cursors_.fy_a = prefs_.fftview_cursor_fractions[1];
     cursors_.fy_b = prefs_.fftview_cursor_fractions[2];
-    const FftLayout l = fft_layout(390 - 10, display());
-    cursors_.drawn_y_a = l.y_a;
-    cursors_.drawn_y_b = l.y_b;
 }
 
 FftChannelDisplay TFFT_Form::display() const {

@@ -51,6 +51,8 @@ public:
     QMenu* popup = nullptr;
 
     FftCursors& cursors() { return cursors_; }
+    // The live cursors from the saved ones in the preferences (start-up, a mode restore).
+    void load_cursors();
     FftCursorPixels cursor_pixels() const { return {cursors_.cx, cursors_.cy_a, cursors_.cy_b}; }
     // Main thread, after FFT_Thread's pass: show the picture and remember its layout.
     void take_result(const FFT_Thread& worker);

@@ -228,6 +228,14 @@ void TMainForm::NormalizeMeasurementPanel1Click() {
     FormResize();
 }
 
+void TMainForm::apply_panel_layout(int control_width, int measure_height) {
+    set_second(Splitter1, std::max(0, control_width));
+    set_second(Splitter2, std::max(0, measure_height));
+    control_panel_open_ = control_width >= 21;
+    measure_panel_open_ = measure_height >= 21;
+    FormResize();
+}
+
 void TMainForm::ToolButton1Click() {
     if (control_panel_open_ || measure_panel_open_) {
         MaximizeMainView1Click();

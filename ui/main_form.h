@@ -267,6 +267,9 @@ public:
     void ToolButton4Click();
     void ToolBar2Click();
     void MenuSwitch1Click() { menu_switch(); }
+    // A control panel of `control_width` and a measurement panel of `measure_height` pixels (a
+    // mode restore), each "normal" from 21 pixels on as at start-up.
+    void apply_panel_layout(int control_width, int measure_height);
     // The settings windows of this subsystem, in their places among the application's windows.
     QWidget* make_settings_form(const char* class_name);
     TMainview_Setup_Panel* mainview_setup() const { return mainview_setup_; }

@@ -8,6 +8,8 @@
 #include "core/files/mode_file.h"
 #include "djpeg_decode.h"
 #include "core/scope/register_command.h"
+#include "ui/application.h"
+#include "ui/fft_form.h"
 #include "ui/files/files_links.h"
 #include "ui/files/interval_form.h"
 #include "ui/print_support.h"
@@ -23,6 +25,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QSlider>
+#include <QSplitter>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -484,6 +487,63 @@ TEST_F(FilesWindow, SpreadsheetFileMissingAfterTheStart) {
     ASSERT_EQ(orv::test::captured_messages().size(), 1u);
     EXPECT_EQ(orv::test::captured_messages()[0].text, "File Error!");
     EXPECT_EQ(orv::test::captured_messages()[0].caption, "RTM5800");
+}
+
+// The whole program without an instrument (the spectrum window among its windows), for the
+// layout a mode file holds.
+class ModeLayout : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!folder_.ok()) GTEST_SKIP() << "ORV_PROGRAM_DIR has no setup files";
+        orv::ui::AppOptions o;
+        o.home = folder_.path();
+        app_ = std::make_unique<orv::ui::Application>(o);
+        ASSERT_FALSE(app_->create().has_value());
+        app_->show();
+    }
+    void TearDown() override {
+        if (app_ && app_->main_form()->isVisible()) app_->main_form()->close();
+        app_.reset();
+    }
+
+    orv::test::TempProgramFolder folder_{::testing::UnitTest::GetInstance()->current_test_info()->name()};
+    std::unique_ptr<orv::ui::Application> app_;
+};
+
+// The panels, the time cursors and the spectrum window's cursors come back as the file holds
+// them, and the spectrum window goes on from the file's cursors instead of writing its own back.
+TEST_F(ModeLayout, RestoreBringsBackPanelsAndCursors) {
+    orv::ui::TMainForm& form = *app_->main_form();
+    auto* fft = qobject_cast<orv::ui::TFFT_Form*>(app_->window(QStringLiteral("TFFT_Form")));
+    ASSERT_NE(fft, nullptr);
+    fft->show();
+    QTest::qWait(50);
+    orv::files::ModeImage image{form.context().current_settings, form.context().user_prefs, {true, true, true}};
+    orv::UserPrefs& p = image.prefs;
+    p.main_width = form.width();
+    p.main_height = form.height();
+    p.control_panel_width = 300;
+    p.measure_panel_height = 120;
+    const std::array<int32_t, 4> cursors{31, 72, 43, 94};
+    std::copy(cursors.begin(), cursors.end(), p.cursor_pixels);
+    const int fft_pixels[3] = {55, 66, 77};
+    std::copy(std::begin(fft_pixels), std::end(fft_pixels), p.fftview_cursor_pixels);
+    p.fftview_cursor_fractions[0] = 0.25;
+    const QString name = QString::fromStdString((folder_.path() / "layout.uat").string());
+    ASSERT_EQ(orv::files::write_mode_file(name.toStdString(), image), orv::files::ModeStatus::Ok);
+
+    ASSERT_TRUE(form.restore_mode_file(name));
+    QTest::qWait(50);
+    EXPECT_EQ(form.findChild<QSplitter*>(QStringLiteral("Splitter1"))->sizes().value(1), 300);
+    EXPECT_EQ(form.findChild<QSplitter*>(QStringLiteral("Splitter2"))->sizes().value(1), 120);
+    EXPECT_EQ(form.cursors(), cursors);
+    const orv::ui::FftCursorPixels live = fft->cursor_pixels();
+    EXPECT_EQ(std::vector<int>({live.cx, live.cy_a, live.cy_b}), std::vector<int>(std::begin(fft_pixels), std::end(fft_pixels)));
+    // Resized, the spectrum window places its column cursor from the file's fraction.
+    fft->resize(fft->width() + 40, fft->height());
+    QTest::qWait(50);
+    EXPECT_EQ(fft->cursors().cx, (fft->FFT_map->width() - 1) / 4);
+    EXPECT_EQ(form.context().user_prefs.fftview_cursor_pixels[0], fft->cursors().cx);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "core/recorder/player.h"
 #include "ui/analysis_forms.h"
 #include "ui/application.h"
+#include "ui/fft_form.h"
 #include "ui/files/files_links.h"
 #include "ui/files/interval_form.h"
 #include "render/colour.h"
@@ -304,10 +305,18 @@ bool TMainForm::restore_mode_file(const QString& name) {
     if (static_cast<int>(reenter) < orv::kRunButtons) sp_control0Click(static_cast<int>(reenter));
     refresh_front_panel();
     if (set_trig_x_loc_) set_trig_x_loc_->FormShow();
-    // The layout, fitted to the screen.
+    // The layout, the window fitted to the screen. The panels and cursors come last: the view's
+    // resizes place the time cursors from their fractions, and the spectrum window would write
+    // its own cursors back over the file's.
     const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1920, 1080);
     if (p.main_width > 0 && p.main_height > 0)
         resize(std::min(p.main_width, screen.width()), std::min(p.main_height, screen.height()));
+    apply_panel_layout(p.control_panel_width, p.measure_panel_height);
+    cursor_x1_ = p.cursor_pixels[0];
+    cursor_x2_ = p.cursor_pixels[1];
+    cursor_y1_ = p.cursor_pixels[2];
+    cursor_y2_ = p.cursor_pixels[3];
+    if (analysis_ && analysis_->fft) analysis_->fft->load_cursors();
     return true;
 }
 
