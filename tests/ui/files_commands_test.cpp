@@ -500,6 +500,7 @@ protected:
         app_ = std::make_unique<orv::ui::Application>(o);
         ASSERT_FALSE(app_->create().has_value());
         app_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(app_->main_form()));
     }
     void TearDown() override {
         if (app_ && app_->main_form()->isVisible()) app_->main_form()->close();
@@ -517,6 +518,7 @@ TEST_F(ModeLayout, RestoreBringsBackPanelsAndCursors) {
     auto* fft = qobject_cast<orv::ui::TFFT_Form*>(app_->window(QStringLiteral("TFFT_Form")));
     ASSERT_NE(fft, nullptr);
     fft->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fft));
     QTest::qWait(50);
     orv::files::ModeImage image{form.context().current_settings, form.context().user_prefs, {true, true, true}};
     orv::UserPrefs& p = image.prefs;
@@ -540,8 +542,9 @@ TEST_F(ModeLayout, RestoreBringsBackPanelsAndCursors) {
     const orv::ui::FftCursorPixels live = fft->cursor_pixels();
     EXPECT_EQ(std::vector<int>({live.cx, live.cy_a, live.cy_b}), std::vector<int>(std::begin(fft_pixels), std::end(fft_pixels)));
     // Resized, the spectrum window places its column cursor from the file's fraction.
+    const int width = fft->FFT_map->width();
     fft->resize(fft->width() + 40, fft->height());
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fft->FFT_map->width() != width; }, 5000));
     EXPECT_EQ(fft->cursors().cx, (fft->FFT_map->width() - 1) / 4);
     EXPECT_EQ(form.context().user_prefs.fftview_cursor_pixels[0], fft->cursors().cx);
 }
