@@ -528,8 +528,8 @@ TEST_F(ModeLayout, RestoreBringsBackPanelsAndCursors) {
     p.measure_panel_height = 120;
     const std::array<int32_t, 4> cursors{31, 72, 43, 94};
     std::copy(cursors.begin(), cursors.end(), p.cursor_pixels);
-    const int fft_pixels[3] = {55, 66, 77};
-    std::copy(std::begin(fft_pixels), std::end(fft_pixels), p.fftview_cursor_pixels);
+    const std::vector<int> fft_pixels{55, 66, 77};
+    std::copy(fft_pixels.begin(), fft_pixels.end(), p.fftview_cursor_pixels);
     p.fftview_cursor_fractions[0] = 0.25;
     const QString name = QString::fromStdString((folder_.path() / "layout.uat").string());
     ASSERT_EQ(orv::files::write_mode_file(name.toStdString(), image), orv::files::ModeStatus::Ok);
@@ -540,7 +540,7 @@ TEST_F(ModeLayout, RestoreBringsBackPanelsAndCursors) {
     EXPECT_EQ(form.findChild<QSplitter*>(QStringLiteral("Splitter2"))->sizes().value(1), 120);
     EXPECT_EQ(form.cursors(), cursors);
     const orv::ui::FftCursorPixels live = fft->cursor_pixels();
-    EXPECT_EQ(std::vector<int>({live.cx, live.cy_a, live.cy_b}), std::vector<int>(std::begin(fft_pixels), std::end(fft_pixels)));
+    EXPECT_EQ(std::vector<int>({live.cx, live.cy_a, live.cy_b}), fft_pixels);
     // Resized, the spectrum window places its column cursor from the file's fraction.
     const int width = fft->FFT_map->width();
     fft->resize(fft->width() + 40, fft->height());

@@ -142,7 +142,7 @@ TEST_F(SettingsDialogs, LayoutCommandsAndMinimumSize) {
 // layout command leaves a view of at least 20 pixels, as a resize or a splitter drag does.
 TEST_F(SettingsDialogs, LayoutCommandsLeaveAView) {
     form().resize(400, 400);
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form().width() == 400; }, 5000));
     auto* view = form().findChild<QWidget*>(QStringLiteral("viewpanel"));
     ASSERT_NE(view, nullptr);
     using Form = orv::ui::TMainForm;
