@@ -472,7 +472,9 @@ void Scope::commit_frame() {
     if (frame_length_ != 0 && frame_length_ == frame_count_) {
         resyncs_without_frame_ = ticks_without_frame_ = 0;
         link_error_shown_ = false;
-        if (std::exchange(link_error_open_, false)) ui_.close_general_error(kLinkErrorMessage);
+        // Only the instrument's frames say the link is back: Hold and the demo commit theirs too.
+        if (is_running_mode(mode_of(ctx_.current_settings)) && std::exchange(link_error_open_, false))
+            ui_.close_general_error(kLinkErrorMessage);
     }
     if (logic_mode != logic_mode_seen_) {
         logic_mode_seen_ = logic_mode;

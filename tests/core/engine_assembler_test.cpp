@@ -210,6 +210,11 @@ TEST_F(EngineTest, LinkErrorsAreReportedOncePerEpisode) {
     resync(3 * kLinkErrorResyncs);
     EXPECT_EQ(ui.general_errors.size(), 1u) << "said once";
     EXPECT_TRUE(ui.closed_general_errors.empty()) << "the first whole frame had nothing to close";
+    const RunMode running = ctx.current_settings.run_mode;
+    set_mode(RunMode::Hold);
+    quiet_ticks(4); // Hold commits the frame on screen again: not a sign of the link
+    EXPECT_TRUE(ui.closed_general_errors.empty());
+    set_mode(running);
     tick_with(flat_packet(3072, 1, 2));
     ASSERT_EQ(ui.closed_general_errors.size(), 1u) << "the link is back";
     EXPECT_EQ(ui.closed_general_errors[0], kLinkErrorMessage);
