@@ -92,7 +92,7 @@ row "render: 1920x1080 frame, % of 40 ms" "$(printf %.2f "$pct")" "25" "$(ratio 
 bench bench_fft
 ours=$(counter "$work/bench_fft.json" BM_Ours cpu_time)
 fftw=$(counter "$work/bench_fft.json" BM_Fftw cpu_time)
-row "FFT: our time / FFTW's" "$(ratio "$ours" "$fftw")" "2" "$(ratio "$(ratio "$ours" "$fftw")" 2)"
+row "FFT: our time / FFTW's" "$(ratio "$ours" "$fftw")" "1" "$(ratio "$ours" "$fftw")"
 bench bench_link 1
 for case in EnginePattern/replay_packet EnginePattern/replay_full EnginePattern/simulator LargeReads/replay_full; do
     x=$(counter "$work/bench_link.json" "$case/real_time" x_usb2)
