@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Spectra of both channels of one frame, ours against FFTW doing the same work: two 2048-point
 // complex transforms with the e^(+i) kernel, the magnitudes trunc(|X| / 1024) of bins 1..1023 and
-// their sums. Prints ours / FFTW at the end; the target is at most 2.
+// their sums. Prints ours / FFTW (CPU time) at the end; the target is at most 1.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
@@ -69,7 +69,7 @@ BENCHMARK(BM_Fftw);
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
     double time(const std::string& name) const {
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double ours = reporter.time("BM_Ours");
     const double fftw = reporter.time("BM_Fftw");
-    if (ours > 0.0 && fftw > 0.0) std::printf("spectra of a frame, ours / FFTW: %.2f (target at most 2)\n", ours / fftw);
+    if (ours > 0.0 && fftw > 0.0) std::printf("spectra of a frame, ours / FFTW: %.2f (target at most 1)\n", ours / fftw);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// One 3072-pair frame at 1920 x 1080 with grid, cursors, both channels and the math trace, on
+// One 3072-pair frame at 1920 x 1080 (and the line path at 3840 x 2160) with grid, cursors, both channels and the math trace, on
 // the line path and on the interpolated path; and one logic frame (6144 entries, the data bytes
 // decoded in binary) at zoom 1 and at 1/128, where all 24 576 samples of each row are walked. The counter "pct_of_40ms" is the render's CPU time
 // as a percentage of the 40 ms frame period (CPU time: the machines that run it are shared).
@@ -26,7 +26,7 @@ double thread_cpu_seconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-void run(benchmark::State& state, bool interpolated) {
+void run(benchmark::State& state, bool interpolated, int width = 1920, int height = 1080) {
     std::vector<uint16_t> samples(6144);
     for (int i = 0; i < 3072; ++i) {
         samples[static_cast<std::size_t>(2 * i)] = static_cast<uint16_t>(127 + 100 * std::sin(i * 0.02));
@@ -51,7 +51,7 @@ void run(benchmark::State& state, bool interpolated) {
     } else {
         job.span_current = job.span_frame = 2500;
     }
-    QImage image(1920, 1080, QImage::Format_RGB32);
+    QImage image(width, height, QImage::Format_RGB32);
     orv::render::TimeRenderState render_state;
     const double cpu_start = thread_cpu_seconds();
     for (auto _ : state) {
@@ -93,6 +93,8 @@ void BM_TimeRender_LinePath(benchmark::State& state) { run(state, false); }
 void BM_TimeRender_Interpolated(benchmark::State& state) { run(state, true); }
 BENCHMARK(BM_TimeRender_LinePath)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TimeRender_Interpolated)->Unit(benchmark::kMillisecond);
+void BM_TimeRender_LinePath4K(benchmark::State& state) { run(state, false, 3840, 2160); }
+BENCHMARK(BM_TimeRender_LinePath4K)->Unit(benchmark::kMillisecond);
 void BM_LogicRender_Zoom1(benchmark::State& state) { run_logic(state, 1.0); }
 void BM_LogicRender_Zoom1Of128(benchmark::State& state) { run_logic(state, 1.0 / 128); }
 BENCHMARK(BM_LogicRender_Zoom1)->Unit(benchmark::kMillisecond);

@@ -57,14 +57,18 @@ LineStyle line_style(int code) {
     }
 }
 
-bool LineRaster::on(int64_t step) const {
-    switch (style_) {
-    case LineStyle::Dash: return step % 6 < 4; // four on, two off
-    case LineStyle::Dot: return step % 3 == 0; // one on, two off
-    case LineStyle::Solid: break;
-    }
-    return true;
-}
+namespace {
+
+// The pattern as a period and the steps of it that are drawn: a dash is four on, two off; a dot
+// one on, two off.
+struct Pattern {
+    int64_t period;
+    int64_t on;
+};
+
+Pattern pattern_of(LineStyle style) { return style == LineStyle::Dot ? Pattern{3, 1} : Pattern{6, 4}; }
+
+} // namespace
 
 void LineRaster::line_to(int x, int y) {
     if (have_pos_) segment(clamp_coord(x_), clamp_coord(y_), clamp_coord(x), clamp_coord(y));
@@ -110,8 +114,13 @@ void LineRaster::segment(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
         }
         return;
     }
+    // The pattern's step is carried along instead of divided out at every pixel.
+    const Pattern pat = pattern_of(style_);
+    int64_t step = (phase0 + r.lo) % pat.period;
+    if (step < 0) step += pat.period;
     for (int64_t i = r.lo; i <= r.hi; ++i) {
-        if (on(phase0 + i)) *p = colour_;
+        if (step < pat.on) *p = colour_;
+        if (++step == pat.period) step = 0;
         p += major_step;
         rem += inc;
         if (rem >= two_major) {

@@ -48,7 +48,6 @@ public:
     void forget_position() { have_pos_ = false; }
 
 private:
-    bool on(int64_t step) const;
     void segment(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
 
     uint32_t* bits_;

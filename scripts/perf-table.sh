@@ -89,10 +89,16 @@ row "engine: block frames/s (>= 6500, USB 2.0 link)" "$(printf %.0f "$fps")" "65
 bench bench_render
 pct=$(counter "$work/bench_render.json" BM_TimeRender_LinePath pct_of_40ms)
 row "render: 1920x1080 frame, % of 40 ms" "$(printf %.2f "$pct")" "25" "$(ratio "$pct" 25)"
+# CPU milliseconds of one frame: the 4K trace picture and the logic view at both zooms
+for case in TimeRender_LinePath4K:1.5 LogicRender_Zoom1:1 LogicRender_Zoom1Of128:1; do
+    name=${case%%:*} goal=${case#*:}
+    ms=$(awk -v p="$(counter "$work/bench_render.json" "BM_$name" pct_of_40ms)" 'BEGIN { printf "%.3f", p * 0.4 }')
+    row "render: $name, ms" "$ms" "$goal" "$(ratio "$ms" "$goal")"
+done
 bench bench_fft
 ours=$(counter "$work/bench_fft.json" BM_Ours cpu_time)
 fftw=$(counter "$work/bench_fft.json" BM_Fftw cpu_time)
-row "FFT: our time / FFTW's" "$(ratio "$ours" "$fftw")" "2" "$(ratio "$(ratio "$ours" "$fftw")" 2)"
+row "FFT: our time / FFTW's" "$(ratio "$ours" "$fftw")" "1" "$(ratio "$ours" "$fftw")"
 bench bench_link 1
 for case in EnginePattern/replay_packet EnginePattern/replay_full EnginePattern/simulator LargeReads/replay_full; do
     x=$(counter "$work/bench_link.json" "$case/real_time" x_usb2)

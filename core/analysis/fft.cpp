@@ -4,6 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
+// The butterflies in 256-bit registers where the processor has them (chosen once, at load). No
+// fused multiply-add: the sums keep their rounding, so every processor gives the same spectrum.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define ORV_FFT_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ORV_FFT_CLONES
+#endif
+
 namespace orv {
 namespace {
 
@@ -54,7 +62,7 @@ void FftEngine::transform(const double* a, const double* b) {
     transform_loaded();
 }
 
-void FftEngine::transform_loaded() {
+ORV_FFT_CLONES void FftEngine::transform_loaded() {
     const FftTables& t = tables();
     double* __restrict re = re_.data();
     double* __restrict im = im_.data();
@@ -114,28 +122,53 @@ double FftEngine::unscaled(int channel, int bin) const {
     return std::sqrt(x * x + y * y) * 0.5 / kScale;
 }
 
-void FftEngine::compute(std::span<const uint16_t> samples, uint32_t valid, FftSpectrum& out) {
+ORV_FFT_CLONES void FftEngine::compute(std::span<const uint16_t> samples, uint32_t valid, FftSpectrum& out) {
     const FftTables& t = tables();
     const std::size_t available = std::min<std::size_t>(samples.size(), valid);
-    for (int i = 0; i < kFftPoints; ++i) {
-        const std::size_t ia = 2 * static_cast<std::size_t>(i);
-        const std::size_t r = t.reversed[static_cast<std::size_t>(i)];
-        re_[r] = ia < available ? samples[ia] : kEndOfData;
-        im_[r] = ia + 1 < available ? samples[ia + 1] : kEndOfData;
+    if (available >= 2 * static_cast<std::size_t>(kFftPoints)) {
+        // A whole record: no end-of-data test per entry.
+        const uint16_t* in = samples.data();
+        for (int i = 0; i < kFftPoints; ++i) {
+            const std::size_t r = t.reversed[static_cast<std::size_t>(i)];
+            re_[r] = in[2 * i];
+            im_[r] = in[2 * i + 1];
+        }
+    } else {
+        for (int i = 0; i < kFftPoints; ++i) {
+            const std::size_t ia = 2 * static_cast<std::size_t>(i);
+            const std::size_t r = t.reversed[static_cast<std::size_t>(i)];
+            re_[r] = ia < available ? samples[ia] : kEndOfData;
+            im_[r] = ia + 1 < available ? samples[ia + 1] : kEndOfData;
+        }
     }
     transform_loaded();
 
+    // unscaled() for every bin at once, in the same operations, so the loop runs in vector
+    // registers; the truncation and the sums follow in a second loop.
+    const double* __restrict re = re_.data();
+    const double* __restrict im = im_.data();
+    double* __restrict ma = mag_a_.data();
+    double* __restrict mb = mag_b_.data();
+    for (int k = 1; k < kFftBins - 1; ++k) {
+        const int m = kFftPoints - k;
+        const double xa = re[k] + re[m];
+        const double ya = im[k] - im[m];
+        const double xb = im[k] + im[m];
+        const double yb = re[m] - re[k];
+        ma[k] = std::sqrt(xa * xa + ya * ya) * 0.5 / kScale;
+        mb[k] = std::sqrt(xb * xb + yb * yb) * 0.5 / kScale;
+    }
     double sum_a = 0.0;
     double sum_b = 0.0;
     out.magnitudes[0] = 0;
     out.magnitudes[1] = 0;
     for (int k = 1; k < kFftBins - 1; ++k) {
-        const auto ma = static_cast<int16_t>(unscaled(0, k));
-        const auto mb = static_cast<int16_t>(unscaled(1, k));
-        out.magnitudes[2 * static_cast<std::size_t>(k)] = ma;
-        out.magnitudes[2 * static_cast<std::size_t>(k) + 1] = mb;
-        sum_a += ma;
-        sum_b += mb;
+        const auto a = static_cast<int16_t>(ma[k]);
+        const auto b = static_cast<int16_t>(mb[k]);
+        out.magnitudes[2 * static_cast<std::size_t>(k)] = a;
+        out.magnitudes[2 * static_cast<std::size_t>(k) + 1] = b;
+        sum_a += a;
+        sum_b += b;
     }
     out.magnitudes[2 * (kFftBins - 1)] = 0;
     out.magnitudes[2 * (kFftBins - 1) + 1] = 0;

@@ -48,6 +48,9 @@ private:
 
     alignas(64) std::array<double, kFftPoints> re_{};
     alignas(64) std::array<double, kFftPoints> im_{};
+    // Unscaled magnitudes of bins 1..1023 before truncation.
+    alignas(64) std::array<double, kFftBins> mag_a_{};
+    alignas(64) std::array<double, kFftBins> mag_b_{};
 };
 
 } // namespace orv
