@@ -13,6 +13,9 @@
 #include "core/recorder/player.h"
 #include "core/recorder/playback.h"
 #include "core/recorder/recorder_set.h"
+#include "core/files/text_export.h"
+#include "core/remote/command_layer.h"
+#include "core/remote/engine_control.h"
 #include "engine_fakes.h"
 
 using namespace orv;
@@ -430,3 +433,68 @@ TEST_F(PlaybackEngineTest, SolidTimeBaseKeepsTheKnobWhileTheFrameFollowsTheRecor
     }
 }
 
+// Every reading of a played frame takes the probe in force, on the first load and on every later
+// one with the same settings: the frame (measurements, remote answers), the live settings (panel,
+// text exports) and, after playback, what the next live frame copies.
+TEST_F(PlaybackEngineTest, PlayedFramesReadWithTheProbeInForce) {
+    const std::string header = (home / "probe.orv").string();
+    {
+        // A a square wave of 100 counts, B flat; 1 V/div on both.
+        Recorder r;
+        ASSERT_EQ(r.create(header), Recorder::CreateStatus::Ok);
+        std::vector<Sample> f(6144);
+        for (std::size_t i = 0; i < 3072; ++i) {
+            f[2 * i] = (i / 100) % 2 ? 77 : 177;
+            f[2 * i + 1] = 140;
+        }
+        for (int k = 0; k < 2; ++k)
+            ASSERT_EQ(r.append(f.data(), 6144, 6144, files::DatSettings{7, 4, 4, 10, -10}), Recorder::AppendStatus::Written);
+    }
+    remote::EngineControl control(*scope);
+    remote::CommandLayer layer(*scope, control, "test");
+    remote::ClientState client;
+    const auto vpp = [&] {
+        std::string out;
+        layer.execute(":MEASure:VPP? CHANnel1", client, out);
+        return std::strtod(out.c_str(), nullptr);
+    };
+    const double cpd = ctx.counts_per_div;
+    double vpp_plain = 0; // at x1, the first row
+    const struct {
+        int16_t a, b;
+    } probes[] = {{0, 0}, {1, 0}, {2, 1}};
+    for (const auto& p : probes) {
+        SCOPED_TRACE(testing::Message() << "probe codes " << p.a << " " << p.b);
+        ctx.user_prefs.probe_a = p.a;
+        ctx.user_prefs.probe_b = p.b;
+        const double a_vpd = volts_per_div(4) * probe_factor(p.a);
+        const double b_vpd = volts_per_div(4) * probe_factor(p.b);
+        ctx.current_settings.run_mode = RunMode::Playback;
+        PlaybackSession session;
+        ASSERT_EQ(session.open(header, *scope), OpenStatus::Ok);
+        for (int32_t pos : {0, 1, 1}) {
+            session.player().set_position(pos);
+            ASSERT_EQ(session.load(*scope), SetReader::LoadStatus::Ok);
+            for (const Torv* s : {&ctx.frame_settings, &ctx.current_settings}) {
+                EXPECT_DOUBLE_EQ(s->a_volts_per_div, a_vpd);
+                EXPECT_DOUBLE_EQ(s->b_volts_per_div, b_vpd);
+                EXPECT_DOUBLE_EQ(s->a_position_volts, counts_to_volts(10, a_vpd, cpd));
+                EXPECT_DOUBLE_EQ(s->b_position_volts, counts_to_volts(-10, b_vpd, cpd));
+            }
+            EXPECT_DOUBLE_EQ(files::text_scaling(ctx.current_settings, cpd).a_volts_per_div, a_vpd);
+            if (p.a == 0 && vpp_plain == 0) vpp_plain = vpp();
+            EXPECT_GT(vpp_plain, 3.0);
+            EXPECT_NEAR(vpp(), vpp_plain * probe_factor(p.a), 1e-6 * a_vpd);
+        }
+        // The probe changed while paused: the frame on screen reads with the new factor at once.
+        control.set_probe(0, 2);
+        EXPECT_DOUBLE_EQ(ctx.frame_settings.a_volts_per_div, volts_per_div(4) * 100.0);
+        EXPECT_NEAR(vpp(), vpp_plain * 100.0, 1e-4);
+        control.set_probe(0, p.a);
+        session.close();
+        // What the next live frame copies carries the probe, not the record's plain values.
+        ctx.current_settings.run_mode = RunMode::Auto;
+        EXPECT_DOUBLE_EQ(ctx.current_settings.a_volts_per_div, a_vpd);
+        EXPECT_DOUBLE_EQ(ctx.current_settings.b_volts_per_div, b_vpd);
+    }
+}
