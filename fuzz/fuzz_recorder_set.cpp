@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Arbitrary recorder file sets through the header check and the record reader: the first bytes
 // become the header, the rest segments 0 and 1 (split where the input says). Whatever the files
-// hold, a record is only accepted with samples within 0..256 and its frame size from the header.
+// hold, the set counts no more records than the two segments can hold, and a record is only
+// accepted with samples within 0..256 and its frame size from the header.
 #include <unistd.h>
 
 #include <array>
@@ -53,6 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (read_set_info(header, info) != OpenStatus::Ok) return 0;
     if (info.total_frames == 0 || info.samples_per_frame == 0 || info.samples_per_frame > kMaxSamplesPerFrame)
         std::abort();
+    // The frames are counted in the segments, and only two exist.
+    if (info.total_frames > 2 * kRecordsPerSegment) std::abort();
     static std::array<uint16_t, orv::files::kDatLoadBufferEntries> buffer;
     SetReader reader;
     reader.attach(header, info);

@@ -165,7 +165,9 @@ void TMainForm::apply_mainview_settings() {
 }
 
 void TMainForm::apply_probe_settings() {
-    // refresh_front_panel recomputes the derived volts with the new factors and refills the lists.
+    // The frame on screen reads with the new factors too (Hold and playback dispatch no settings);
+    // refresh_front_panel refills the lists.
+    orv::apply_probe_change(ctx_);
     refresh_front_panel();
 }
 

@@ -82,12 +82,7 @@ void apply_played_frame(ScopeContext& ctx, const files::DatSettings& r, bool sol
         s.b_volt_div = r.b_volt_div;
         s.a_position = r.a_position;
         s.b_position = r.b_position;
-        s.a_volts_per_div = volts_per_div(r.a_volt_div);
-        s.b_volts_per_div = volts_per_div(r.b_volt_div);
-        s.a_position_volts = counts_to_volts(s.a_position, s.a_volts_per_div, ctx.counts_per_div);
-        s.b_position_volts = counts_to_volts(s.b_position, s.b_volts_per_div, ctx.counts_per_div);
-        const double trigger_vpd = s.trigger_source == 1 ? s.b_volts_per_div : s.a_volts_per_div;
-        s.trigger_level_volts = counts_to_volts(s.trigger_level, trigger_vpd, ctx.counts_per_div);
+        refresh_volts(ctx, s);
     };
     fill(ctx.frame_settings, true);
     fill(ctx.current_settings, !solid_time_base);

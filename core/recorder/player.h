@@ -46,8 +46,10 @@ private:
 };
 
 // A played record into FrameSettings, and into CurrentSettings except the time base when
-// `solid_time_base` keeps the knob where the user set it. Volts/div are the plain table values
-// (the record does not know the probe).
+// `solid_time_base` keeps the knob where the user set it. The record holds volts/div indices:
+// the probe factors in force scale them, as for a data file opened, so the panel, the
+// measurements, the exports and the remote answers read alike, and the live settings keep no
+// unscaled volts once playback ends.
 void apply_played_frame(ScopeContext& ctx, const files::DatSettings& record, bool solid_time_base);
 
 // The elapsed time of a recording, shown as "00:00:07".

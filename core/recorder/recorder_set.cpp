@@ -119,6 +119,12 @@ Recorder::CreateStatus Recorder::create(const std::string& header_path) {
         return CreateStatus::HeaderFailed;
     }
     last_header_ = std::chrono::steady_clock::now();
+    // The segments of a set this one replaces go: the reader counts records by the segments, and
+    // an old full segment 1 would otherwise extend a new set killed right after its segment 0.
+    for (uint32_t index = 1;; ++index) {
+        segment_path(segment_path_, header_path_, index);
+        if (::unlink(segment_path_.c_str()) != 0) break;
+    }
     return open_segment() ? CreateStatus::Ok : CreateStatus::SegmentFailed;
 }
 
@@ -213,18 +219,26 @@ OpenStatus read_set_info(const std::string& header_path, SetInfo& info) {
     const uint32_t total = get32(counts);
     const uint32_t samples = get32(counts + 4);
     if (total == 0 || samples == 0 || samples > kMaxSamplesPerFrame) return OpenStatus::Empty;
-    // Segment 0 must hold whole records of this size: all 100 when the set goes on, and at least
-    // as many as the header counts otherwise (a killed recording may have written more, and may
-    // end in a partial record when nothing follows).
+    // The segments decide how many frames play, not the count: a recording that was killed wrote
+    // its records whole but counted them up to a second late. The chain of segments goes on while
+    // each holds exactly 100 records; the first that holds fewer ends it with its whole records
+    // (a partial one may follow them). Segment 0 must hold at least one record and no more than
+    // 100 of this size, or the header belongs to other segments.
     const long long r = static_cast<long long>(record_bytes(samples));
-    std::string seg;
-    segment_path(seg, header_path, 0);
-    const long long s0 = file_size(seg);
     const long long full = r * kRecordsPerSegment;
-    if (s0 < r || s0 > full) return OpenStatus::Empty;
-    if (total > kRecordsPerSegment && s0 != full) return OpenStatus::Empty;
-    if (total <= kRecordsPerSegment && s0 < static_cast<long long>(total) * r) return OpenStatus::Empty;
-    info.total_frames = total;
+    std::string seg;
+    uint64_t records = 0;
+    for (uint32_t index = 0; records + kRecordsPerSegment <= UINT32_MAX; ++index) {
+        segment_path(seg, header_path, index);
+        const long long size = file_size(seg);
+        if (size < r || size > full) {
+            if (index == 0) return OpenStatus::Empty;
+            break;
+        }
+        records += static_cast<uint64_t>(size / r);
+        if (size / r < kRecordsPerSegment) break;
+    }
+    info.total_frames = static_cast<uint32_t>(records);
     info.samples_per_frame = samples;
     return OpenStatus::Ok;
 }

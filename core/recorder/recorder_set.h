@@ -69,6 +69,7 @@ public:
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
+    // Also removes the segments a set of the same name had beyond segment 0.
     CreateStatus create(const std::string& header_path);
     AppendStatus append(const Sample* frame, uint32_t length, uint32_t frame_count, const files::DatSettings& trailer);
     // The counts into the header's first eight bytes. Runs at every segment change, from
@@ -126,7 +127,8 @@ enum class OpenStatus {
 
 // Reads and checks a header: no frames, a frame size of 0 or above 6144 entries, or a record
 // size that does not fit segment 0 make the set "empty" (the player would otherwise read records
-// of the wrong size into a frame buffer).
+// of the wrong size into a frame buffer). `total_frames` is then the number of whole records in
+// the segments, which after a crash exceeds the header's count by what its last second wrote.
 OpenStatus read_set_info(const std::string& header_path, SetInfo& info);
 
 // Loads records of one set. Holds no descriptor between loads.

@@ -62,7 +62,7 @@ void EngineControl::set_probe(int channel, int probe_code) {
     ScopeContext& ctx = scope_.context();
     (channel == 0 ? ctx.user_prefs.probe_a : ctx.user_prefs.probe_b) = static_cast<int16_t>(probe_code);
     // The probe only scales what is shown; the instrument's registers stay as they are.
-    refresh_derived(ctx, ctx.current_settings);
+    apply_probe_change(ctx);
     scope_.ui().refresh_labels();
 }
 

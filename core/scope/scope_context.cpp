@@ -18,6 +18,15 @@ void refresh_derived(const ScopeContext& ctx, Torv& s) {
     refresh_derived(s, ctx.user_prefs.probe_a, ctx.user_prefs.probe_b, ctx.device_model, ctx.counts_per_div);
 }
 
+void refresh_volts(const ScopeContext& ctx, Torv& s) {
+    refresh_volts(s, ctx.user_prefs.probe_a, ctx.user_prefs.probe_b, ctx.counts_per_div);
+}
+
+void apply_probe_change(ScopeContext& ctx) {
+    refresh_derived(ctx, ctx.current_settings);
+    refresh_volts(ctx, ctx.frame_settings);
+}
+
 void apply_startup_defaults(ScopeContext& ctx) {
     Torv& s = ctx.current_settings;
     s.measure_count = kMeasureReadouts;

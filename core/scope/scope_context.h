@@ -52,6 +52,11 @@ bool cal_constant_usable(double constant, double user_gain_adjust);
 
 // All derived fields of `s` with the probe codes, model and scale of `ctx`.
 void refresh_derived(const ScopeContext& ctx, Torv& s);
+// Only the volts of `s`, with the probe codes in force: a frame's own time base stays.
+void refresh_volts(const ScopeContext& ctx, Torv& s);
+// The probe codes changed: both the live settings and the frame on screen (a held, opened or
+// played frame) read with the new factors.
+void apply_probe_change(ScopeContext& ctx);
 
 // The defaults of the main-window creation: DC coupling, 1 ms/div, 5 V/div, centred positions and
 // level, rising edge on A, trigger at 50 % and the view offset of a full frame. SentSettings is

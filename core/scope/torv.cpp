@@ -26,15 +26,19 @@ bool Torv::step_time_base(int direction, int model) {
     return true;
 }
 
-void refresh_derived(Torv& s, int probe_a, int probe_b, int device_model, double counts_per_div) {
+void refresh_volts(Torv& s, int probe_a, int probe_b, double counts_per_div) {
     s.a_volts_per_div = volts_per_div(s.a_volt_div) * probe_factor(probe_a);
     s.b_volts_per_div = volts_per_div(s.b_volt_div) * probe_factor(probe_b);
-    s.time_per_div_ms = time_per_div_ms(s.time_base);
-    s.block_transfer = block_transfer(s.time_base, device_model);
     s.a_position_volts = counts_to_volts(s.a_position, s.a_volts_per_div, counts_per_div);
     s.b_position_volts = counts_to_volts(s.b_position, s.b_volts_per_div, counts_per_div);
     const double trigger_vpd = s.trigger_source == 1 ? s.b_volts_per_div : s.a_volts_per_div;
     s.trigger_level_volts = counts_to_volts(s.trigger_level, trigger_vpd, counts_per_div);
+}
+
+void refresh_derived(Torv& s, int probe_a, int probe_b, int device_model, double counts_per_div) {
+    refresh_volts(s, probe_a, probe_b, counts_per_div);
+    s.time_per_div_ms = time_per_div_ms(s.time_base);
+    s.block_transfer = block_transfer(s.time_base, device_model);
     s.trigger_code = trigger_code(s);
 }
 

@@ -123,6 +123,8 @@ constexpr double probe_factor(int probe_code) {
 // counts per vertical division of the current calibration. The ScopeContext overload supplies
 // the probe codes, model and scale from the running program.
 void refresh_derived(Torv& s, int probe_a, int probe_b, int device_model, double counts_per_div);
+// The part of it the probe factors enter: volts/div, position volts and trigger-level volts.
+void refresh_volts(Torv& s, int probe_a, int probe_b, double counts_per_div);
 
 // Volts of `counts` ADC counts at `volts_per_div` (position and trigger-level labels).
 constexpr double counts_to_volts(double counts, double volts_per_div, double counts_per_div) {

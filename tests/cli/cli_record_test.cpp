@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // "record" and "convert": a set recorded from the simulator converts into one data file per
-// record, and a recording killed with SIGKILL still plays all but about its last second.
+// record, and a recording killed with SIGKILL plays and converts every record that reached the disk.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -68,7 +68,7 @@ TEST_F(CliRecord, RecordsFramesAndConvertsEachRecordIntoADataFile) {
     EXPECT_NE(err.find("Empty File!"), std::string::npos) << err;
 }
 
-TEST_F(CliRecord, AKilledRecordingPlaysAllButItsLastSecond) {
+TEST_F(CliRecord, AKilledRecordingPlaysEveryWholeRecord) {
     const std::string home = (tmp_ / "home").string(), out = set();
     std::vector<std::string> args = {exe_.string(), "--home", home, "record", "--simulate", "--frames", "1000000",
                                      "--out", out};
@@ -83,7 +83,6 @@ TEST_F(CliRecord, AKilledRecordingPlaysAllButItsLastSecond) {
     while (!fs::exists(seg1) && std::chrono::steady_clock::now() - start < std::chrono::seconds(30))
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_EQ(::kill(pid, SIGKILL), 0);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -92,18 +91,25 @@ TEST_F(CliRecord, AKilledRecordingPlaysAllButItsLastSecond) {
     const std::size_t r = orv::recorder::record_bytes(6144);
     std::size_t written = 0;
     for (int i = 0; fs::exists(out + std::to_string(i)); ++i) written += fs::file_size(out + std::to_string(i)) / r;
+    uint32_t counted = 0;
+    {
+        std::ifstream header(out, std::ios::binary);
+        header.read(reinterpret_cast<char*>(&counted), 4);
+    }
     orv::recorder::SetInfo info;
     ASSERT_EQ(orv::recorder::read_set_info(out, info), orv::recorder::OpenStatus::Ok);
-    EXPECT_LE(info.total_frames, written) << "never counts what is not in the segments";
-    const double per_second = static_cast<double>(written) / seconds;
-    EXPECT_LE(static_cast<double>(written - info.total_frames), per_second * 1.5 + 2)
-        << written << " written, " << info.total_frames << " counted";
+    EXPECT_EQ(info.total_frames, written) << counted << " counted in the header";
     orv::recorder::SetReader reader;
     reader.attach(out, info);
     std::array<uint16_t, orv::files::kDatLoadBufferEntries> buffer{};
     orv::files::DatSettings s;
     for (uint32_t k = 0; k < info.total_frames; ++k)
         ASSERT_EQ(reader.load(static_cast<int32_t>(k), buffer, s), orv::recorder::SetReader::LoadStatus::Ok) << k;
+    const fs::path dat = tmp_ / "dat";
+    std::string err;
+    ASSERT_EQ(run("convert '" + out + "' --to-dat '" + dat.string() + "'", &err), 0) << err;
+    EXPECT_TRUE(fs::exists(dat / (std::to_string(written - 1) + ".dat")));
+    EXPECT_FALSE(fs::exists(dat / (std::to_string(written) + ".dat")));
 }
 
 } // namespace

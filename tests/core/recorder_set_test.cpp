@@ -13,6 +13,9 @@
 #include "core/recorder/player.h"
 #include "core/recorder/playback.h"
 #include "core/recorder/recorder_set.h"
+#include "core/files/text_export.h"
+#include "core/remote/command_layer.h"
+#include "core/remote/engine_control.h"
 #include "engine_fakes.h"
 
 using namespace orv;
@@ -102,6 +105,14 @@ TEST_F(RecorderSetTest, TwoHundredFiftyFramesMakeThreeSegmentsAndPlayBackByPosit
     }
     files::DatSettings s;
     EXPECT_EQ(reader.load(250, buffer, s), SetReader::LoadStatus::Reset) << "past the set";
+
+    // A new set of the same name takes the old segments away: a full old segment 1 would
+    // otherwise extend the new set if it were killed just after filling its segment 0.
+    Recorder again;
+    ASSERT_EQ(again.create(header), Recorder::CreateStatus::Ok);
+    EXPECT_EQ(fs::file_size(seg(0)), 0u);
+    EXPECT_FALSE(fs::exists(seg(1)));
+    EXPECT_FALSE(fs::exists(seg(2)));
 }
 
 TEST_F(RecorderSetTest, OnlyCompleteFramesOfTheFirstSizeAreRecorded) {
@@ -141,6 +152,17 @@ TEST_F(RecorderSetTest, HeaderCountsStayCurrentWhileRecording) {
     EXPECT_EQ(header_counts(), (std::array<uint32_t, 2>{1, 6144}));
     record(r, 149);
     EXPECT_EQ(header_counts(), (std::array<uint32_t, 2>{100, 6144})) << "written at the segment change";
+    {
+        // Killed now, the set plays every record on disk, not only the 100 counted.
+        SetInfo info;
+        ASSERT_EQ(read_set_info(header, info), OpenStatus::Ok);
+        EXPECT_EQ(info.total_frames, 150u);
+        SetReader reader;
+        reader.attach(header, info);
+        files::DatSettings s;
+        ASSERT_EQ(reader.load(149, buffer, s), SetReader::LoadStatus::Ok);
+        EXPECT_EQ(s.a_position, 148 - 100) << "frame 148 of the second call";
+    }
     EXPECT_TRUE(r.refresh_header());
     EXPECT_EQ(header_counts(), (std::array<uint32_t, 2>{150, 6144})) << "the one-second timer catches up";
     r.header_interval = std::chrono::seconds(0);
@@ -202,39 +224,51 @@ TEST_F(RecorderSetTest, CreationFailuresAndOtherThreads) {
     EXPECT_EQ(r.total_frames(), 0u);
 }
 
-TEST_F(RecorderSetTest, ReaderRejectsHeadersThatDoNotFitTheSegments) {
+TEST_F(RecorderSetTest, ReaderCountsTheWholeRecordsOfTheSegments) {
     const std::size_t R = record_bytes(6144);
-    const auto write_set = [&](uint32_t total, uint32_t samples, std::size_t seg0_bytes) {
+    constexpr long long kNone = -1;
+    const auto write_set = [&](uint32_t total, uint32_t samples, std::size_t seg0_bytes, long long seg1_bytes) {
         auto image = new_header_image();
         std::memcpy(image.data(), &total, 4);
         std::memcpy(image.data() + 4, &samples, 4);
         std::ofstream(header, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), 100);
         std::ofstream(seg(0), std::ios::binary) << std::string(seg0_bytes, '\x7f');
+        fs::remove(seg(1));
+        if (seg1_bytes != kNone)
+            std::ofstream(seg(1), std::ios::binary) << std::string(static_cast<std::size_t>(seg1_bytes), '\x7f');
     };
     struct Case {
         const char* what;
         uint32_t total, samples;
         std::size_t seg0;
+        long long seg1;
         OpenStatus expected;
+        uint32_t frames; // what plays
     };
+    const long long RL = static_cast<long long>(R);
     const Case cases[] = {
-        {"a good short set", 3, 6144, 3 * R, OpenStatus::Ok},
-        {"a killed set with a partial record", 3, 6144, 4 * R + 7, OpenStatus::Ok},
-        {"no frames", 0, 6144, 3 * R, OpenStatus::Empty},
-        {"the spaces of a set never closed", 0x20202020, 0x20202020, 3 * R, OpenStatus::Empty},
-        {"no samples", 3, 0, 3 * R, OpenStatus::Empty},
-        {"more samples than a frame", 3, 6145, 3 * record_bytes(6145), OpenStatus::Empty},
-        {"records of another size", 150, 5000, 100 * R, OpenStatus::Empty},
-        {"fewer records than counted", 3, 6144, 2 * R, OpenStatus::Empty},
-        {"a segment longer than 100 records", 3, 5000, 100 * R, OpenStatus::Empty},
+        {"a good short set", 3, 6144, 3 * R, kNone, OpenStatus::Ok, 3},
+        {"a killed set with a partial record", 3, 6144, 4 * R + 7, kNone, OpenStatus::Ok, 4},
+        {"a killed set counted a second late", 120, 6144, 100 * R, 45 * RL + 9, OpenStatus::Ok, 145},
+        {"a full segment and the next one just opened", 100, 6144, 100 * R, 0, OpenStatus::Ok, 100},
+        {"a count above the records on disk", 3, 6144, 2 * R, kNone, OpenStatus::Ok, 2},
+        {"a short segment 0 ends the set", 150, 6144, 50 * R, 100 * RL, OpenStatus::Ok, 50},
+        {"a segment 1 of other records ends it", 150, 6144, 100 * R, 150 * RL, OpenStatus::Ok, 100},
+        {"no frames", 0, 6144, 3 * R, kNone, OpenStatus::Empty, 0},
+        {"the spaces of a set never closed", 0x20202020, 0x20202020, 3 * R, kNone, OpenStatus::Empty, 0},
+        {"no samples", 3, 0, 3 * R, kNone, OpenStatus::Empty, 0},
+        {"more samples than a frame", 3, 6145, 3 * record_bytes(6145), kNone, OpenStatus::Empty, 0},
+        {"records of another size", 150, 5000, 100 * R, kNone, OpenStatus::Empty, 0},
+        {"no whole record", 3, 6144, R - 1, kNone, OpenStatus::Empty, 0},
+        {"a segment longer than 100 records", 3, 5000, 100 * R, kNone, OpenStatus::Empty, 0},
     };
     for (const Case& c : cases) {
-        write_set(c.total, c.samples, c.seg0);
+        write_set(c.total, c.samples, c.seg0, c.seg1);
         SetInfo info;
         EXPECT_EQ(read_set_info(header, info), c.expected) << c.what;
+        EXPECT_EQ(info.total_frames, c.frames) << c.what;
     }
-    fs::remove(seg(0));
-    write_set(3, 6144, 3 * R);
+    write_set(3, 6144, 3 * R, kNone);
     fs::remove(seg(0));
     SetInfo info;
     EXPECT_EQ(read_set_info(header, info), OpenStatus::Empty) << "no segment 0";
@@ -396,5 +430,71 @@ TEST_F(PlaybackEngineTest, SolidTimeBaseKeepsTheKnobWhileTheFrameFollowsTheRecor
         }
         ctx.current_settings.time_base = 7;
         refresh_derived(ctx, ctx.current_settings);
+    }
+}
+
+// Every reading of a played frame takes the probe in force, on the first load and on every later
+// one with the same settings: the frame (measurements, remote answers), the live settings (panel,
+// text exports) and, after playback, what the next live frame copies.
+TEST_F(PlaybackEngineTest, PlayedFramesReadWithTheProbeInForce) {
+    const std::string header = (home / "probe.orv").string();
+    {
+        // A a square wave of 100 counts, B flat; 1 V/div on both.
+        Recorder r;
+        ASSERT_EQ(r.create(header), Recorder::CreateStatus::Ok);
+        std::vector<Sample> f(6144);
+        for (std::size_t i = 0; i < 3072; ++i) {
+            f[2 * i] = (i / 100) % 2 ? 77 : 177;
+            f[2 * i + 1] = 140;
+        }
+        for (int k = 0; k < 2; ++k)
+            ASSERT_EQ(r.append(f.data(), 6144, 6144, files::DatSettings{7, 4, 4, 10, -10}), Recorder::AppendStatus::Written);
+    }
+    remote::EngineControl control(*scope);
+    remote::CommandLayer layer(*scope, control, "test");
+    remote::ClientState client;
+    const auto vpp = [&] {
+        std::string out;
+        layer.execute(":MEASure:VPP? CHANnel1", client, out);
+        return std::strtod(out.c_str(), nullptr);
+    };
+    const double cpd = ctx.counts_per_div;
+    double vpp_plain = 0; // at x1, the first row
+    const struct {
+        int16_t a, b;
+    } probes[] = {{0, 0}, {1, 0}, {2, 1}};
+    for (const auto& p : probes) {
+        SCOPED_TRACE(testing::Message() << "probe codes " << p.a << " " << p.b);
+        ctx.user_prefs.probe_a = p.a;
+        ctx.user_prefs.probe_b = p.b;
+        const double a_vpd = volts_per_div(4) * probe_factor(p.a);
+        const double b_vpd = volts_per_div(4) * probe_factor(p.b);
+        ctx.current_settings.run_mode = RunMode::Playback;
+        PlaybackSession session;
+        ASSERT_EQ(session.open(header, *scope), OpenStatus::Ok);
+        for (int32_t pos : {0, 1, 1}) {
+            session.player().set_position(pos);
+            ASSERT_EQ(session.load(*scope), SetReader::LoadStatus::Ok);
+            for (const Torv* s : {&ctx.frame_settings, &ctx.current_settings}) {
+                EXPECT_DOUBLE_EQ(s->a_volts_per_div, a_vpd);
+                EXPECT_DOUBLE_EQ(s->b_volts_per_div, b_vpd);
+                EXPECT_DOUBLE_EQ(s->a_position_volts, counts_to_volts(10, a_vpd, cpd));
+                EXPECT_DOUBLE_EQ(s->b_position_volts, counts_to_volts(-10, b_vpd, cpd));
+            }
+            EXPECT_DOUBLE_EQ(files::text_scaling(ctx.current_settings, cpd).a_volts_per_div, a_vpd);
+            if (p.a == 0 && vpp_plain == 0) vpp_plain = vpp();
+            EXPECT_GT(vpp_plain, 3.0);
+            EXPECT_NEAR(vpp(), vpp_plain * probe_factor(p.a), 1e-6 * a_vpd);
+        }
+        // The probe changed while paused: the frame on screen reads with the new factor at once.
+        control.set_probe(0, 2);
+        EXPECT_DOUBLE_EQ(ctx.frame_settings.a_volts_per_div, volts_per_div(4) * 100.0);
+        EXPECT_NEAR(vpp(), vpp_plain * 100.0, 1e-4);
+        control.set_probe(0, p.a);
+        session.close();
+        // What the next live frame copies carries the probe, not the record's plain values.
+        ctx.current_settings.run_mode = RunMode::Auto;
+        EXPECT_DOUBLE_EQ(ctx.current_settings.a_volts_per_div, a_vpd);
+        EXPECT_DOUBLE_EQ(ctx.current_settings.b_volts_per_div, b_vpd);
     }
 }

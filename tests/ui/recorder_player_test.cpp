@@ -5,10 +5,12 @@
 #include "recorder_fixture.h"
 
 #include "core/recorder/recorder_set.h"
+#include "ui/front_panel.h"
 #include "ui/recorder/recorder_forms.h"
 #include "ui/recorder/recorder_links.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QSlider>
 #include <QTimer>
@@ -104,6 +106,43 @@ TEST_F(RecorderWindow, SetsThatCannotPlayAreRefusedWithTheirMessage) {
     EXPECT_EQ(orv::test::captured_messages()[0].caption, "Oscilloscope File Open Error");
     EXPECT_NE(settings().run_mode, orv::RunMode::Playback);
     EXPECT_TRUE(links().playbackbar->isHidden());
+}
+
+// At x1, x10 and x100 a played frame reads as the live one did: the panel's volts/div, the
+// frame's settings (measurements, remote answers) and the live settings (the text exports), also
+// when the next record has the same settings; after playback the live frames read as before it.
+TEST_F(RecorderWindow, PlaybackReadsWithTheProbeAsLiveAndLeavesNothingBehind) {
+    orv::ui::RecorderLinks& r = links();
+    form().Recorder1Click();
+    form().recorderbarClick(MediaBar::Record);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return r.rec.total_frames() >= 3; }, 8000));
+    form().recorderbarClick(MediaBar::Stop);
+    const orv::Torv& frame = ctx_.frame_settings;
+    const auto live_frame_reads = [&](double vpd) {
+        return QTest::qWaitFor([&] { return frame.a_volts_per_div == vpd && form().scope().frame_length() > 0; }, 3000);
+    };
+    for (int16_t probe : {0, 1, 2}) {
+        SCOPED_TRACE(testing::Message() << "probe code " << probe);
+        ctx_.user_prefs.probe_a = probe;
+        form().apply_probe_settings();
+        const double live = settings().a_volts_per_div;
+        const QString panel = form().front_panel()->a_div_cb->currentText();
+        ASSERT_DOUBLE_EQ(live, orv::volts_per_div(settings().a_volt_div) * orv::probe_factor(probe));
+        ASSERT_TRUE(live_frame_reads(live));
+
+        form().Playback2Click();
+        ASSERT_EQ(settings().run_mode, orv::RunMode::Playback);
+        for (int step = 0; step < 3; ++step) {
+            EXPECT_DOUBLE_EQ(frame.a_volts_per_div, live) << "frame " << step;
+            EXPECT_DOUBLE_EQ(settings().a_volts_per_div, live) << "frame " << step;
+            EXPECT_EQ(form().front_panel()->a_div_cb->currentText(), panel) << "frame " << step;
+            form().playbackbarClick(MediaBar::Step);
+        }
+        form().sp_control0Click(1); // AUTO closes the player
+        ASSERT_EQ(settings().run_mode, orv::RunMode::Auto);
+        EXPECT_DOUBLE_EQ(settings().a_volts_per_div, live);
+        EXPECT_TRUE(live_frame_reads(live)) << "live frames after playback: " << frame.a_volts_per_div;
+    }
 }
 
 } // namespace

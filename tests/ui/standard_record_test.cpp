@@ -147,6 +147,19 @@ TEST_F(StandardRecordWindow, RecordsWholeFramesAt250KssWithoutLossAndStopsStream
     expect_whole_set(recorded);
 }
 
+// A start whose run-mode check fails (the instrument was lost while the file dialog was up, so
+// AUTO cannot be pressed) closes the set it created instead of leaving it open.
+TEST_F(StandardRecordWindow, AStartThatFailsItsCheckClosesTheSet) {
+    links().choose_file = [this](const orv::ui::RecorderDialog&) {
+        settings().run_mode = orv::RunMode::NoDevice;
+        return chosen;
+    };
+    EXPECT_FALSE(start(3));
+    EXPECT_FALSE(links().rec.open());
+    EXPECT_FALSE(links().rec.header_open());
+    EXPECT_FALSE(daq().daq_standard);
+}
+
 // A minute at 250 KS/S through the same window code, for measuring by hand:
 //   test_ui --gtest_also_run_disabled_tests --gtest_filter='*DISABLED_MinuteAt250Kss*'
 TEST_F(StandardRecordWindow, DISABLED_MinuteAt250Kss) {

@@ -449,6 +449,9 @@ void TMainForm::StandardRealTimeRecordToORV1Click() {
         daq->show();
         daq->raise();
     } else {
+        // The record did not start: the set is closed with its counts, and closing the window
+        // ends the streaming.
+        StopREC1Click();
         daq->close();
     }
 }
