@@ -95,12 +95,6 @@ protected:
     void select(int rate, RunMode mode) {
         ctx.logic_settings.rate_index = static_cast<int16_t>(rate);
         ASSERT_TRUE(scope->logic().run_key(mode, 50.0));
-        // Frames the instrument queued at the old rate before the new settings reached it come
-        // first; a slow build reads a burst of them in one tick. Let them drain before counting.
-        for (int i = 0; i < 10; ++i) {
-            scope->ReadTimerTimer();
-            std::this_thread::sleep_for(40ms);
-        }
         hooks.frames = 0;
     }
 
