@@ -7,6 +7,7 @@
 
 #include "core/engine_fakes.h"
 #include "core/logic/logic_acquisition.h"
+#include "core/logic/logic_rates.h"
 #include "core/logic/trigger_byte.h"
 #include "sim/options.h"
 #include "sim/simulator_host.h"
@@ -33,6 +34,24 @@ int bit(const std::vector<uint16_t>& record, int ch, std::size_t i) {
     return (record[2 * (i / 8) + static_cast<std::size_t>(ch)] >> (7 - i % 8)) & 1;
 }
 
+// A serial counter (MSB first) read from the capture: the longest run of bytes, each one more
+// than the one before, at the best of the eight bit offsets (a capture starts at any bit).
+int counter_run(const std::vector<uint16_t>& record, int ch) {
+    const std::size_t n = 4 * record.size();
+    const auto byte_at = [&](std::size_t from) {
+        int v = 0;
+        for (std::size_t j = 0; j < 8; ++j) v = v << 1 | bit(record, ch, from + j);
+        return v;
+    };
+    int best = 0;
+    for (std::size_t o = 0; o < 8; ++o) {
+        int run = 0;
+        for (std::size_t k = 1; o + 8 * k + 8 <= n; ++k) run += byte_at(o + 8 * k) == ((byte_at(o + 8 * (k - 1)) + 1) & 0xFF);
+        best = std::max(best, run);
+    }
+    return best;
+}
+
 // 8N1, idle high, LSB first: every character found in the samples of channel `ch`.
 std::string decode_uart(const std::vector<uint16_t>& record, int ch, double samples_per_bit) {
     std::string out;
@@ -54,6 +73,7 @@ std::string decode_uart(const std::vector<uint16_t>& record, int ch, double samp
 
 class LogicE2e : public ::testing::Test {
 protected:
+    virtual void configure(sim::SimulatorOptions&) {}
     void SetUp() override {
         home = std::filesystem::temp_directory_path() / ("orv_logic_e2e_" + std::to_string(::getpid()));
         std::filesystem::create_directories(home / "setup");
@@ -63,6 +83,7 @@ protected:
         // Channel A: a counter, one bit per microsecond; channel B: "Hi" at 9600 baud.
         options.devices[0].instrument.logic[0] = *sim::parse_logic("counter:1000000");
         options.devices[0].instrument.logic[1] = *sim::parse_logic("uart:9600:Hi");
+        configure(options);
         std::string error;
         host = sim::SimulatorHost::start(options, &error);
         ASSERT_TRUE(host) << error;
@@ -149,4 +170,25 @@ TEST_F(LogicE2e, StreamFramesTriggerOnAPatternFoundByTheProgram) {
     const uint32_t w = byte(m - 1) + 256 * byte(m - 2) + 65536 * byte(m - 3);
     EXPECT_GE(logic_pattern_shift(w, p.mask, p.value), 0) << std::hex << w;
     EXPECT_EQ(ctx.logic_frame_settings.sample_count, 24576);
+}
+
+class LogicExternalClock : public LogicE2e {
+protected:
+    // Channel A: a 20 kHz clock; channel B: a serial counter that changes on its falling edges.
+    void configure(sim::SimulatorOptions& o) override {
+        o.devices[0].instrument.logic[0] = *sim::parse_logic("clock:20000");
+        o.devices[0].instrument.logic[1] = *sim::parse_logic("counter:20000");
+    }
+};
+
+// "Low Ext.": the program takes one sample of B on every enabling edge of A in the 500 kS/s
+// stream, so a whole frame reads the counter value after value (3071 bytes, 3070 steps of one).
+TEST_F(LogicExternalClock, LowExtReadsTheCounterValueAfterValue) {
+    for (const uint8_t edge : {0, 1}) {
+        SCOPED_TRACE(int(edge));
+        ctx.logic_settings.clock_edge = edge;
+        select(kLowExtLogicRate, RunMode::Auto);
+        ASSERT_TRUE(run_until([&] { return hooks.frames >= 1; }));
+        EXPECT_EQ(counter_run(hooks.last, 1), 3070);
+    }
 }
