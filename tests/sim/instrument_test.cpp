@@ -386,24 +386,6 @@ void configure_logic(Instrument& in, int m, int mask, int value, int mode_bits, 
 
 int channel_byte(const Packet& p, int channel, int k) { return p.payload()[2 * k + channel]; }
 
-// A serial counter (MSB first) in a logic frame: the longest run of bytes, each one more than the
-// one before, at the best of the eight bit offsets (a capture starts at any edge).
-int counter_steps(const Packet& p, int channel) {
-    const auto bit = [&](int i) { return (channel_byte(p, channel, i / 8) >> (7 - i % 8)) & 1; };
-    const auto byte_at = [&](int from) {
-        int v = 0;
-        for (int j = 0; j < 8; ++j) v = v << 1 | bit(from + j);
-        return v;
-    };
-    int best = 0;
-    for (int o = 0; o < 8; ++o) {
-        int run = 0;
-        for (int k = 1; o + 8 * k + 8 <= 24576; ++k) run += byte_at(o + 8 * k) == ((byte_at(o + 8 * (k - 1)) + 1) & 0xFF);
-        best = std::max(best, run);
-    }
-    return best;
-}
-
 } // namespace
 
 TEST(Logic, BlockFramesPutTheMatchingWindowAtByteMMinus2) {
@@ -486,12 +468,12 @@ TEST(Logic, HighExtSamplesOnTheChosenClockEdge) {
         const int a = channel_byte(f[0], 0, 0);
         EXPECT_TRUE(std::find(c.a_bytes.begin(), c.a_bytes.end(), a) != c.a_bytes.end()) << "A reads " << a;
         for (int k = 1; k < 3072; ++k) ASSERT_EQ(channel_byte(f[0], 0, k), a) << k;
+        const auto bit = [&](int i) { return (channel_byte(f[0], 1, i / 8) >> (7 - i % 8)) & 1; };
         if (c.edge != 2) {
-            EXPECT_EQ(counter_steps(f[0], 1), 3070);
+            EXPECT_EQ(counter_steps(bit, 24576), 3070);
             continue;
         }
         // Both edges: samples 2i and 2i + 1 (or 2i + 1 and 2i + 2) are one counter bit.
-        const auto bit = [&](int i) { return (channel_byte(f[0], 1, i / 8) >> (7 - i % 8)) & 1; };
         const int pair = bit(0) == bit(1) ? 0 : 1;
         for (int i = pair; i + 1 < 24576; i += 2) ASSERT_EQ(bit(i), bit(i + 1)) << i;
     }

@@ -11,6 +11,7 @@
 #include "core/logic/trigger_byte.h"
 #include "sim/options.h"
 #include "sim/simulator_host.h"
+#include "sim_helpers.h"
 
 using namespace orv;
 using namespace orv::test;
@@ -32,24 +33,6 @@ struct FrameKeeper : EngineHooks {
 
 int bit(const std::vector<uint16_t>& record, int ch, std::size_t i) {
     return (record[2 * (i / 8) + static_cast<std::size_t>(ch)] >> (7 - i % 8)) & 1;
-}
-
-// A serial counter (MSB first) read from the capture: the longest run of bytes, each one more
-// than the one before, at the best of the eight bit offsets (a capture starts at any bit).
-int counter_run(const std::vector<uint16_t>& record, int ch) {
-    const std::size_t n = 4 * record.size();
-    const auto byte_at = [&](std::size_t from) {
-        int v = 0;
-        for (std::size_t j = 0; j < 8; ++j) v = v << 1 | bit(record, ch, from + j);
-        return v;
-    };
-    int best = 0;
-    for (std::size_t o = 0; o < 8; ++o) {
-        int run = 0;
-        for (std::size_t k = 1; o + 8 * k + 8 <= n; ++k) run += byte_at(o + 8 * k) == ((byte_at(o + 8 * (k - 1)) + 1) & 0xFF);
-        best = std::max(best, run);
-    }
-    return best;
 }
 
 // 8N1, idle high, LSB first: every character found in the samples of channel `ch`.
@@ -189,6 +172,7 @@ TEST_F(LogicExternalClock, LowExtReadsTheCounterValueAfterValue) {
         ctx.logic_settings.clock_edge = edge;
         select(kLowExtLogicRate, RunMode::Auto);
         ASSERT_TRUE(run_until([&] { return hooks.frames >= 1; }));
-        EXPECT_EQ(counter_run(hooks.last, 1), 3070);
+        const auto b = [&](int i) { return bit(hooks.last, 1, static_cast<std::size_t>(i)); };
+        EXPECT_EQ(sim::testing::counter_steps(b, 24576), 3070);
     }
 }
