@@ -140,7 +140,8 @@ protected:
         std::printf("  worst |error| %.2f\n", t.worst);
     }
 
-    // A front panel far from what the sweep sets (AC, 1 and 2 V/div, 1 ms/div, centred).
+    // A front panel far from what the sweep and the old restore set (AC, 1 to 5 V/div, 1 ms/div,
+    // centred).
     void set_user_panel() {
         Torv& cur = ctx.current_settings;
         cur.a_coupling = cur.b_coupling = kCouplingDC;
@@ -177,15 +178,16 @@ protected:
         int last[256];
         std::fill(std::begin(last), std::end(last), -1);
         for (const auto& [r, v] : sim::testing::register_writes(home / "registers.log")) last[r] = v;
-        for (int ch = 0; ch < 2; ++ch) {
-            const sim::ChannelFrontEnd fe =
-                sim::decode_front_end(static_cast<uint8_t>(last[reg::kRelayA]), static_cast<uint8_t>(last[reg::kRelayB]), ch);
-            EXPECT_TRUE(fe.dc) << ch;
-            EXPECT_EQ(fe.volt_div_index, ch == 0 ? 2 : 8) << ch;
-        }
-        EXPECT_EQ(last[reg::kTimeBaseLow] | last[reg::kTimeBaseHigh] << 8, time_base_code(5, ctx.device_model));
-        EXPECT_EQ(last[reg::kTriggerCode], kTriggerEdgeRising + 1);
-        EXPECT_EQ(last[reg::kTriggerLevel], 127 - 40);
+        const auto relay_a = static_cast<uint8_t>(last[reg::kRelayA]);
+        const auto relay_b = static_cast<uint8_t>(last[reg::kRelayB]);
+        EXPECT_TRUE(sim::decode_front_end(relay_a, relay_b, 0).dc);
+        EXPECT_TRUE(sim::decode_front_end(relay_a, relay_b, 1).dc);
+        EXPECT_EQ(sim::decode_front_end(relay_a, relay_b, 0).volt_div_index, user.a_volt_div);
+        EXPECT_EQ(sim::decode_front_end(relay_a, relay_b, 1).volt_div_index, user.b_volt_div);
+        EXPECT_EQ(last[reg::kTimeBaseLow] | last[reg::kTimeBaseHigh] << 8,
+                  time_base_code(user.time_base, ctx.device_model));
+        EXPECT_EQ(last[reg::kTriggerCode], user.trigger_edge + user.trigger_source);
+        EXPECT_EQ(last[reg::kTriggerLevel], 127 - user.trigger_level);
         EXPECT_EQ(last[reg::kInit], 0) << "calibration mode off";
     }
 
@@ -248,15 +250,15 @@ TEST_F(CalibrationLostFrame, WatchdogRequestsALostFrameAgain) {
 
 // Abort in each of the three windows: before "Next", before "Begin Calibration", while sweeping.
 TEST_F(CalibrationE2e, AbortPutsTheUserPanelBackFromEveryWindow) {
-    for (const auto phase : {calibration::AutoCalibration::Phase::WaitingNext, calibration::AutoCalibration::Phase::Prepared,
-                             calibration::AutoCalibration::Phase::Sweeping}) {
+    using Phase = calibration::AutoCalibration::Phase;
+    for (const Phase phase : {Phase::WaitingNext, Phase::Prepared, Phase::Sweeping}) {
         SCOPED_TRACE(static_cast<int>(phase));
         set_user_panel();
         ASSERT_EQ(procedure->start(), calibration::AutoCalibration::StartResult::Started);
-        if (phase != calibration::AutoCalibration::Phase::WaitingNext) {
+        if (phase != Phase::WaitingNext) {
             ASSERT_TRUE(procedure->prepare());
         }
-        if (phase == calibration::AutoCalibration::Phase::Sweeping) {
+        if (phase == Phase::Sweeping) {
             ASSERT_TRUE(procedure->begin());
             ASSERT_TRUE(run_until([&] { return procedure->steps() >= 20; }, 5000ms, 2ms));
         }

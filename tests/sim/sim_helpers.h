@@ -51,7 +51,8 @@ int counter_steps(Bit bit, int samples) {
     int best = 0;
     for (int o = 0; o < 8; ++o) {
         int run = 0;
-        for (int k = 1; o + 8 * k + 8 <= samples; ++k) run += byte_at(o + 8 * k) == ((byte_at(o + 8 * (k - 1)) + 1) & 0xFF);
+        for (int k = 1; o + 8 * k + 8 <= samples; ++k)
+            run += byte_at(o + 8 * k) == ((byte_at(o + 8 * (k - 1)) + 1) & 0xFF);
         best = std::max(best, run);
     }
     return best;
