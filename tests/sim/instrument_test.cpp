@@ -426,10 +426,9 @@ TEST(Logic, BlockFramesPutTheMatchingWindowAtByteMMinus2) {
     EXPECT_NEAR(in.now(), 8 * 3072 / 1e6, 1e-5);
 }
 
-TEST(Logic, StreamsAndExternalClock) {
+TEST(Logic, StreamPacketsAtTheLogicClock) {
     InstrumentConfig cfg;
     cfg.logic[0] = *parse_logic("clock:50000");
-    cfg.logic[1] = *parse_logic("counter:50000");
     Instrument in(cfg);
     configure_logic(in, 100, 0, 0, 0, 125, 5); // stream at 400 kS/s
     EXPECT_DOUBLE_EQ(in.sample_rate(), 400e3);
@@ -443,7 +442,6 @@ TEST(Logic, StreamsAndExternalClock) {
     for (const auto& p : ps) EXPECT_EQ(p.bytes.size(), 6147u);
     // Eight samples a clock period: channel A's bytes are 0xF0.
     EXPECT_EQ(channel_byte(ps[0], 0, 10), 0xF0);
-
 }
 
 // "High Ext.": the instrument samples on the clock edge that the edge bits of register 170 choose
