@@ -46,11 +46,6 @@ public:
         ++frames_;
         if (sink_ && !sink_(frame_, frames_)) failed_ = true;
     }
-    // Forgets what was counted so far.
-    void restart() {
-        frames_ = 0;
-        failed_ = false;
-    }
     const std::vector<Sample>& frame() const { return frame_; }
     int frames() const { return frames_; }
     bool failed() const { return failed_; }
@@ -80,14 +75,9 @@ int capture_logic(CaptureSession& session, FrameTap& tap, CaptureOptions& o) {
         return true;
     });
     if (const int code = session.start(o, "capture"); code != kExitOk) return code;
-    // The first tick drains what the instrument queued before it took the logic settings (scope
-    // frames, or frames at another rate): those are no capture.
-    int ticks = 0;
-    const auto finished = [&] {
-        if (ticks++ == 1) tap.restart();
-        return ticks > 2 && tap.frames() >= 1;
-    };
-    if (const int code = session.run(o, finished, "capture"); code != kExitOk) return code;
+    // Setting up the logic capture drops what the instrument queued before (scope frames, or
+    // frames at another rate): the first whole frame is the capture.
+    if (const int code = session.run(o, [&] { return tap.frames() >= 1; }, "capture"); code != kExitOk) return code;
     const std::string path = with_logic_file_extension(o.out);
     if (write_logic_file(path, frame_settings, tap.frame(), session.scope().frame_count()) != LogicFileStatus::Ok)
         return fail("capture", (std::string(kLogicFileSaveError) + " " + path).c_str());

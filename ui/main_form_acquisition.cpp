@@ -103,6 +103,9 @@ void TMainForm::ReadTimerTimer() {
         time_thread_->start();
     }
     scope_->ReadTimerTimer();
+    // The calibration data view, while it is open, follows the table in use ("Factory Setting",
+    // a saved calibration, a reconnection).
+    hooks_.refresh_calibration_view();
 }
 
 void TMainForm::SearchTimerTimer() { scope_->search().tick(); }

@@ -151,6 +151,8 @@ AutoCalibration::StartResult AutoCalibration::start() {
     if (calibrating_ || phase_ != Phase::Idle) return StartResult::Busy;
     // The per-instrument file is named after the information packet.
     if (!scope_.info_received || scope_.cal_name().empty()) return StartResult::NoInstrument;
+    before_ = ctx.current_settings;
+    have_before_ = true;
     scope_.send_command(reg::kRun, kRunStop);
     ctx.current_settings.run_mode = RunMode::Hold;
     scope_.ui().highlight_run_button(run_button_index(static_cast<int>(RunMode::Hold)));
@@ -321,23 +323,36 @@ void AutoCalibration::restore_standard_operation() {
     UiPort& ui = scope_.ui();
     cur.run_mode = RunMode::Auto;
     ui.highlight_run_button(run_button_index(static_cast<int>(RunMode::Auto)));
-    cur.time_base = kCalibrationTimeBase;
-    cur.a_volt_div = cur.b_volt_div = 6;
-    cur.a_position = cur.b_position = 0;
-    cur.trigger_level = 0;
+    if (have_before_) {
+        // The sweep changed the ranges, the couplings and the time base; the user gets back
+        // what was set before, not a fixed front panel.
+        cur.time_base = before_.time_base;
+        cur.a_volt_div = before_.a_volt_div;
+        cur.b_volt_div = before_.b_volt_div;
+        cur.a_coupling = before_.a_coupling;
+        cur.b_coupling = before_.b_coupling;
+        cur.a_position = before_.a_position;
+        cur.b_position = before_.b_position;
+        cur.trigger_source = before_.trigger_source;
+        cur.trigger_edge = before_.trigger_edge;
+        cur.trigger_level = before_.trigger_level;
+        have_before_ = false;
+    } else {
+        cur.time_base = kCalibrationTimeBase;
+        cur.a_volt_div = cur.b_volt_div = 6;
+        cur.a_position = cur.b_position = 0;
+        cur.trigger_level = 0;
+    }
     refresh_derived(ctx, cur);
     ui.redraw_knobs();
     scope_.force_full_send();
     ctx.sent_settings.run_mode = RunMode::Hold;
     ui.refresh_labels();
-    const bool was_logic = scope_.logic_mode;
-    scope_.logic_mode = false;
+    // Leaving logic mode stops the capture, switches the instrument back to the scope and puts
+    // the scope's time bar and trigger point back; a failure there is left to the sends below.
+    if (scope_.logic_mode) scope_.logic().leave_logic_mode();
     ui.enter_scope_layout();
-    bool ok = true;
-    if (was_logic)
-        ok = scope_.send_command(reg::kLogicMode, 0) && scope_.send_command(reg::kScopeMode, 0);
-    ok = ok && scope_.send_settings() && scope_.send_command(reg::kInit, 0);
-    if (!ok) scope_.reconnect();
+    if (!scope_.send_settings() || !scope_.send_command(reg::kInit, 0)) scope_.reconnect();
 }
 
 } // namespace orv::calibration

@@ -13,6 +13,7 @@
 
 #include "core/calibration/calibration_data.h"
 #include "core/scope/engine_hooks.h"
+#include "core/scope/torv.h"
 #include "core/scope/worker_jobs.h"
 
 namespace orv {
@@ -114,7 +115,9 @@ public:
     bool finish(bool save);
     // Abort from any window: nothing is written, finished blocks are dropped.
     void abort();
-    // Auto at 1 ms/div, 5 V/div, centred; everything sent again; calibration mode off.
+    // Auto with the couplings, ranges, positions, trigger and time base that were in force when
+    // the procedure started (1 ms/div, 5 V/div, centred when it never started); logic mode left;
+    // everything sent again; calibration mode off.
     void restore_standard_operation();
 
     // The clock the watchdog measures against; tests replace it.
@@ -140,6 +143,9 @@ private:
     bool rerequested_ = false;
     SweepTable sweep_;
     OffsetBlocks new_table_{};
+    // The user's settings when "&Auto Calibrate" was chosen; the restore puts them back.
+    Torv before_;
+    bool have_before_ = false;
 };
 
 // Engine hooks that hand calibration frames to a procedure: what the command-line tool and the

@@ -97,6 +97,9 @@ bool LogicAcquisition::apply_logic_settings() {
         !scope_.send_command(reg::kTimeBaseLow, static_cast<uint8_t>(rate.clock_code % 256)) ||
         !scope_.send_command(reg::kTimeBaseHigh, static_cast<uint8_t>(rate.clock_code / 256)))
         return false;
+    // The instrument is stopped: what it queued until now was captured at the old rate, trigger
+    // point or pattern, and would be shown as frames of the new settings.
+    scope_.drop_backlog();
     frame_.clear_traces();
     const uint8_t run = rate.transfer == LogicTransfer::Block ? static_cast<uint8_t>(mode) : kRunStream;
     if (!scope_.send_command(reg::kRun, run)) return false;

@@ -192,7 +192,7 @@ void Scope::feed(const uint8_t* bytes, uint32_t count) {
         const uint32_t n = std::min(count, kReadChunk);
         queued_ = count - n;
         if (!assemble(bytes, n)) {
-            // Resynchronisation drained the rest of this read.
+            // Resynchronisation or a dropped backlog took the rest of this read.
             queued_ = 0;
             return;
         }
@@ -205,6 +205,7 @@ void Scope::feed(const uint8_t* bytes, uint32_t count) {
 // ---------------------------------------------------------------- assembler
 
 bool Scope::assemble(const uint8_t* chunk, uint32_t count) {
+    read_dropped_ = false;
     uint32_t pos = 0;
     while (pos < count) {
         Sample* pb = current_packet();
@@ -222,6 +223,9 @@ bool Scope::assemble(const uint8_t* chunk, uint32_t count) {
             return false;
         }
         if (packet_received_ == packet_expected_) complete_packet();
+        // A packet's handling set the instrument up anew (the first frame's trigger centring,
+        // an information packet in logic mode): the rest of this chunk is backlog as well.
+        if (read_dropped_) return false;
     }
     return true;
 }
@@ -258,6 +262,18 @@ void Scope::resynchronise() {
     }
     send_command(reg::kRun, kRunStop);
     link_.link_status = kLibSuccess;
+    discard_queued();
+    packet_received_ = 0;
+    roll_count_ = 0;
+    roll_carry_ = 0;
+    roll_triggered_ = false;
+    logic_.reset_stream();
+    first_roll_buffer();
+    select_packet_buffer(0);
+    send_command(reg::kRun, run_code());
+}
+
+void Scope::discard_queued() {
     if (link_.connected()) {
         DeviceLibrary& lib = link_.library();
         const DeviceHandle h = link_.connected_handle();
@@ -278,14 +294,12 @@ void Scope::resynchronise() {
         }
     }
     queued_ = 0;
+}
+
+void Scope::drop_backlog() {
+    discard_queued();
     packet_received_ = 0;
-    roll_count_ = 0;
-    roll_carry_ = 0;
-    roll_triggered_ = false;
-    logic_.reset_stream();
-    first_roll_buffer();
-    select_packet_buffer(0);
-    send_command(reg::kRun, run_code());
+    read_dropped_ = true;
 }
 
 void Scope::handle_info_packet() {

@@ -75,6 +75,10 @@ public:
     void handle_scope_frame();
     void reset_roll_state();
     void select_packet_buffer(uint32_t index);
+    // The instrument was stopped and set up anew: what it queued before was captured with the
+    // old settings. Reads and drops it, the packet being assembled and the rest of a read in
+    // progress included.
+    void drop_backlog();
     // "Trig & View At Center": view at the middle of the record, trigger at 50 %.
     bool trig_and_view_at_center();
     // After the program's windows are up (FormShow): display buffer, empty frame, clear.
@@ -166,6 +170,9 @@ private:
     bool assemble(const uint8_t* chunk, uint32_t count);
     void complete_packet();
     void resynchronise();
+    // Reads and drops what the device holds (at most kResyncDrainChunks chunks) and what this
+    // tick's queue figure still counts.
+    void discard_queued();
     void handle_info_packet();
     void synthesize_demo();
     void append_pair(const Sample* packet, uint32_t index);
@@ -197,6 +204,7 @@ private:
     uint32_t packet_received_ = 0;
     uint32_t packet_expected_ = kMinPacketLength;
     uint32_t queued_ = 0; // bytes the current tick still expects
+    bool read_dropped_ = false; // drop_backlog ran while a chunk was assembled: its rest goes too
 
     uint32_t frame_count_ = kDisplayCount;
     uint32_t display_count_ = kDisplayCount;

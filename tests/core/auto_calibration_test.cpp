@@ -288,4 +288,21 @@ TEST_F(CalibrationProcedure, AbortRestoresStandardOperationAndWritesNothing) {
     EXPECT_EQ(cal->phase(), AutoCalibration::Phase::Idle);
 }
 
+// Calibrating from logic mode: the restore leaves it as the logic controls do, with the whole
+// leave sequence and the scope's time bar.
+TEST_F(CalibrationProcedure, AbortInLogicModeRunsTheLeaveSequence) {
+    ASSERT_TRUE(scope->logic().enter_logic_mode());
+    ASSERT_EQ(scope->timebar_maximum(), kLogicTimebarMaximum);
+    ASSERT_EQ(cal->start(), AutoCalibration::StartResult::Started);
+    pump();
+    sent.clear();
+    cal->abort();
+    pump();
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(std::vector<Command>(sent.begin(), sent.begin() + 3),
+              (std::vector<Command>{{15, 0}, {170, 0}, {13, 0}}));
+    EXPECT_FALSE(scope->logic_mode);
+    EXPECT_EQ(scope->timebar_maximum(), kScopeTimebarMaximum);
+}
+
 } // namespace

@@ -286,6 +286,37 @@ TEST_F(LogicTest, BlockFramesShowThePacketAndHoldDropsIt) {
     EXPECT_EQ(scope->packet_buffer_index(), 0u) << "and reuses its buffer";
 }
 
+// The instrument queues frames faster than a tick takes them; those queued before a new rate
+// (or trigger point) reached it were captured with the old one and are dropped, also when the
+// change is made while a read is being assembled.
+TEST_F(LogicTest, FramesQueuedBeforeANewSetupAreDropped) {
+    const auto frame_of = [](int level) {
+        return logic_packet([level](uint32_t) { return level; }, [level](uint32_t) { return level; });
+    };
+    start(0, RunMode::Auto); // 100MS/S
+    tick_with(frame_of(0));
+    ASSERT_EQ(scope->display_buffer()[0], 0);
+    lib.queue(frame_of(1));
+    lib.queue(frame_of(1));
+    ctx.logic_settings.rate_index = 6; // the knob turned to 1MS/S
+    ASSERT_TRUE(logic().apply_logic_settings());
+    scope->ReadTimerTimer();
+    EXPECT_NE(scope->display_buffer()[0], 0xFF) << "a frame queued at 100MS/S shown as 1MS/S";
+    tick_with(frame_of(1));
+    EXPECT_EQ(scope->display_buffer()[0], 0xFF) << "the new rate's frames come through";
+
+    // The first frame's centring sets the trigger point anew inside the read: the second packet
+    // of that read is old, and the assembler starts at the next packet boundary again.
+    scope->first_frame_pending = true;
+    lib.queue(frame_of(0));
+    lib.queue(frame_of(1));
+    scope->ReadTimerTimer();
+    EXPECT_EQ(scope->display_buffer()[0], 0);
+    tick_with(frame_of(1));
+    EXPECT_EQ(scope->display_buffer()[0], 0xFF);
+    EXPECT_EQ(scope->resync_count(), 0u);
+}
+
 TEST_F(LogicTest, ConnectionInLogicModeAndTheFirstFrameGoThroughApply) {
     scope->logic_mode = true;
     ASSERT_TRUE(scope->connect("Dev0"));

@@ -13,9 +13,11 @@
 
 #include "core/calibration/auto_calibration.h"
 #include "core/engine_fakes.h"
+#include "core/scope/register_command.h"
 #include "core/scope/setup_files.h"
 #include "sim/options.h"
 #include "sim/simulator_host.h"
+#include "sim_helpers.h"
 
 using namespace orv;
 using namespace orv::test;
@@ -57,6 +59,7 @@ protected:
         std::filesystem::create_directories(home / "setup");
         sim::SimulatorOptions options;
         options.quiet = true;
+        options.log_registers = (home / "registers.log").string();
         for (auto& s : options.devices[0].instrument.signal) s = *sim::parse_signal("dc:0:0");
         configure(options);
         std::string error;
@@ -137,6 +140,57 @@ protected:
         std::printf("  worst |error| %.2f\n", t.worst);
     }
 
+    // A front panel far from what the sweep and the old restore set (AC, 1 to 5 V/div, 1 ms/div,
+    // centred).
+    void set_user_panel() {
+        Torv& cur = ctx.current_settings;
+        cur.a_coupling = cur.b_coupling = kCouplingDC;
+        cur.a_volt_div = 2;
+        cur.b_volt_div = 8;
+        cur.a_position = 20;
+        cur.b_position = -35;
+        cur.trigger_source = 1;
+        cur.trigger_edge = kTriggerEdgeRising;
+        cur.trigger_level = 40;
+        cur.time_base = 5;
+        cur.run_mode = RunMode::Auto;
+        refresh_derived(ctx, cur);
+        ASSERT_TRUE(scope->send_settings());
+        user = cur;
+    }
+    // After the calibration the user's panel is back, in the settings and in the instrument.
+    void expect_user_panel() {
+        const int frames = hooks.frames;
+        EXPECT_TRUE(run_until([&] { return hooks.frames >= frames + 2; })) << "live again";
+        const Torv& cur = ctx.current_settings;
+        EXPECT_EQ(cur.run_mode, RunMode::Auto);
+        EXPECT_EQ(cur.a_coupling, user.a_coupling);
+        EXPECT_EQ(cur.b_coupling, user.b_coupling);
+        EXPECT_EQ(cur.a_volt_div, user.a_volt_div);
+        EXPECT_EQ(cur.b_volt_div, user.b_volt_div);
+        EXPECT_EQ(cur.a_position, user.a_position);
+        EXPECT_EQ(cur.b_position, user.b_position);
+        EXPECT_EQ(cur.trigger_source, user.trigger_source);
+        EXPECT_EQ(cur.trigger_edge, user.trigger_edge);
+        EXPECT_EQ(cur.trigger_level, user.trigger_level);
+        EXPECT_EQ(cur.time_base, user.time_base);
+        // What the instrument last received.
+        int last[256];
+        std::fill(std::begin(last), std::end(last), -1);
+        for (const auto& [r, v] : sim::testing::register_writes(home / "registers.log")) last[r] = v;
+        const auto relay_a = static_cast<uint8_t>(last[reg::kRelayA]);
+        const auto relay_b = static_cast<uint8_t>(last[reg::kRelayB]);
+        EXPECT_TRUE(sim::decode_front_end(relay_a, relay_b, 0).dc);
+        EXPECT_TRUE(sim::decode_front_end(relay_a, relay_b, 1).dc);
+        EXPECT_EQ(sim::decode_front_end(relay_a, relay_b, 0).volt_div_index, user.a_volt_div);
+        EXPECT_EQ(sim::decode_front_end(relay_a, relay_b, 1).volt_div_index, user.b_volt_div);
+        EXPECT_EQ(last[reg::kTimeBaseLow] | last[reg::kTimeBaseHigh] << 8,
+                  time_base_code(user.time_base, ctx.device_model));
+        EXPECT_EQ(last[reg::kTriggerCode], user.trigger_edge + user.trigger_source);
+        EXPECT_EQ(last[reg::kTriggerLevel], 127 - user.trigger_level);
+        EXPECT_EQ(last[reg::kInit], 0) << "calibration mode off";
+    }
+
     bool calibrate() {
         ctx.current_settings.run_mode = RunMode::Auto;
         if (procedure->start() != calibration::AutoCalibration::StartResult::Started) return false;
@@ -155,6 +209,7 @@ protected:
     Observer observer;
     std::unique_ptr<Scope> scope;
     std::unique_ptr<calibration::AutoCalibration> procedure;
+    Torv user;
 };
 
 TEST_F(CalibrationE2e, SavedCalibrationPutsEveryRangeAndPositionWithinOneCode) {
@@ -162,6 +217,7 @@ TEST_F(CalibrationE2e, SavedCalibrationPutsEveryRangeAndPositionWithinOneCode) {
     print("factory table", before);
     EXPECT_GE(before.worst, 3.0) << "the unit's deviation shows with the factory table";
 
+    set_user_panel();
     ASSERT_TRUE(calibrate()) << (observer.failures.empty() ? "no result" : observer.failures.front());
     ASSERT_EQ(observer.progress_counts.size(), static_cast<std::size_t>(calibration::kTotalSteps));
     EXPECT_EQ(observer.progress_counts.front(), 1270);
@@ -170,7 +226,7 @@ TEST_F(CalibrationE2e, SavedCalibrationPutsEveryRangeAndPositionWithinOneCode) {
     for (const char* f : {"ucal.vit", "cali_const.vit"}) EXPECT_TRUE(std::filesystem::exists(home / "setup" / f)) << f;
     EXPECT_EQ(std::filesystem::file_size(home / "setup" / (scope->cal_name() + ".vit")), 10240u);
     EXPECT_TRUE(scope->cal_file_loaded);
-    EXPECT_EQ(ctx.current_settings.run_mode, RunMode::Auto);
+    expect_user_panel();
 
     const Table after = measure_table();
     print("after auto-calibration", after);
@@ -184,10 +240,31 @@ protected:
 
 // One request goes unanswered: the watchdog asks again and the sweep completes.
 TEST_F(CalibrationLostFrame, WatchdogRequestsALostFrameAgain) {
+    set_user_panel();
     ASSERT_TRUE(calibrate()) << (observer.failures.empty() ? "no result" : observer.failures.front());
     EXPECT_EQ(observer.progress_counts.size(), static_cast<std::size_t>(calibration::kTotalSteps));
     EXPECT_TRUE(procedure->finish(false));
     EXPECT_FALSE(std::filesystem::exists(home / "setup" / (scope->cal_name() + ".vit")));
+    expect_user_panel();
+}
+
+// Abort in each of the three windows: before "Next", before "Begin Calibration", while sweeping.
+TEST_F(CalibrationE2e, AbortPutsTheUserPanelBackFromEveryWindow) {
+    using Phase = calibration::AutoCalibration::Phase;
+    for (const Phase phase : {Phase::WaitingNext, Phase::Prepared, Phase::Sweeping}) {
+        SCOPED_TRACE(static_cast<int>(phase));
+        set_user_panel();
+        ASSERT_EQ(procedure->start(), calibration::AutoCalibration::StartResult::Started);
+        if (phase != Phase::WaitingNext) {
+            ASSERT_TRUE(procedure->prepare());
+        }
+        if (phase == Phase::Sweeping) {
+            ASSERT_TRUE(procedure->begin());
+            ASSERT_TRUE(run_until([&] { return procedure->steps() >= 20; }, 5000ms, 2ms));
+        }
+        procedure->abort();
+        expect_user_panel();
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
@@ -425,10 +426,9 @@ TEST(Logic, BlockFramesPutTheMatchingWindowAtByteMMinus2) {
     EXPECT_NEAR(in.now(), 8 * 3072 / 1e6, 1e-5);
 }
 
-TEST(Logic, StreamsAndExternalClock) {
+TEST(Logic, StreamPacketsAtTheLogicClock) {
     InstrumentConfig cfg;
     cfg.logic[0] = *parse_logic("clock:50000");
-    cfg.logic[1] = *parse_logic("counter:50000");
     Instrument in(cfg);
     configure_logic(in, 100, 0, 0, 0, 125, 5); // stream at 400 kS/s
     EXPECT_DOUBLE_EQ(in.sample_rate(), 400e3);
@@ -442,27 +442,39 @@ TEST(Logic, StreamsAndExternalClock) {
     for (const auto& p : ps) EXPECT_EQ(p.bytes.size(), 6147u);
     // Eight samples a clock period: channel A's bytes are 0xF0.
     EXPECT_EQ(channel_byte(ps[0], 0, 10), 0xF0);
+}
 
-    // "High Ext.": B sampled on A's rising edges reads the counter byte after byte.
-    Instrument ext(cfg);
-    configure_logic(ext, 100, 0, 0, 0x04, 0, 1);
-    ASSERT_TRUE(ext.step(2.0));
-    auto f = data_packets(drain(ext));
-    ASSERT_EQ(f.size(), 1u);
-    // The capture starts at any edge, so find the byte boundary of the counter first.
-    auto bit = [&](int i) { return (channel_byte(f[0], 1, i / 8) >> (7 - i % 8)) & 1; };
-    auto byte_at = [&](int from) {
-        int v = 0;
-        for (int j = 0; j < 8; ++j) v = v << 1 | bit(from + j);
-        return v;
-    };
-    int best = 0;
-    for (int o = 0; o < 8; ++o) {
-        int run = 0;
-        for (int k = 1; o + 8 * k + 8 <= 24576; ++k) run += byte_at(o + 8 * k) == ((byte_at(o + 8 * (k - 1)) + 1) & 0xFF);
-        best = std::max(best, run);
+// "High Ext.": the instrument samples on the clock edge that the edge bits of register 170 choose
+// (0x04 external clock, edge x 64). A 50 kHz clock on A and a counter on B that changes on the
+// clock's falling edges: A shows which edge was taken, B reads the counter value after value on
+// either single edge and every bit twice on both.
+TEST(Logic, HighExtSamplesOnTheChosenClockEdge) {
+    InstrumentConfig cfg;
+    cfg.logic[0] = *parse_logic("clock:50000");
+    cfg.logic[1] = *parse_logic("counter:50000");
+    struct Case {
+        int edge;
+        std::vector<int> a_bytes; // what every byte of A may read
+    } cases[] = {{0, {0xFF}}, {1, {0x00}}, {2, {0x55, 0xAA}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edge);
+        Instrument ext(cfg);
+        configure_logic(ext, 100, 0, 0, 0x04 | c.edge << 6, 0, 1);
+        ASSERT_TRUE(ext.step(2.0));
+        auto f = data_packets(drain(ext));
+        ASSERT_EQ(f.size(), 1u);
+        const int a = channel_byte(f[0], 0, 0);
+        EXPECT_TRUE(std::find(c.a_bytes.begin(), c.a_bytes.end(), a) != c.a_bytes.end()) << "A reads " << a;
+        for (int k = 1; k < 3072; ++k) ASSERT_EQ(channel_byte(f[0], 0, k), a) << k;
+        const auto bit = [&](int i) { return (channel_byte(f[0], 1, i / 8) >> (7 - i % 8)) & 1; };
+        if (c.edge != 2) {
+            EXPECT_EQ(counter_steps(bit, 24576), 3070);
+            continue;
+        }
+        // Both edges: samples 2i and 2i + 1 (or 2i + 1 and 2i + 2) are one counter bit.
+        const int pair = bit(0) == bit(1) ? 0 : 1;
+        for (int i = pair; i + 1 < 24576; i += 2) ASSERT_EQ(bit(i), bit(i + 1)) << i;
     }
-    EXPECT_EQ(best, 3070);
 }
 
 TEST(Faults, GarbageAndBadLengthsBreakTheStreamWherePromised) {

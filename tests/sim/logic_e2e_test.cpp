@@ -7,9 +7,11 @@
 
 #include "core/engine_fakes.h"
 #include "core/logic/logic_acquisition.h"
+#include "core/logic/logic_rates.h"
 #include "core/logic/trigger_byte.h"
 #include "sim/options.h"
 #include "sim/simulator_host.h"
+#include "sim_helpers.h"
 
 using namespace orv;
 using namespace orv::test;
@@ -54,6 +56,7 @@ std::string decode_uart(const std::vector<uint16_t>& record, int ch, double samp
 
 class LogicE2e : public ::testing::Test {
 protected:
+    virtual void configure(sim::SimulatorOptions&) {}
     void SetUp() override {
         home = std::filesystem::temp_directory_path() / ("orv_logic_e2e_" + std::to_string(::getpid()));
         std::filesystem::create_directories(home / "setup");
@@ -63,6 +66,7 @@ protected:
         // Channel A: a counter, one bit per microsecond; channel B: "Hi" at 9600 baud.
         options.devices[0].instrument.logic[0] = *sim::parse_logic("counter:1000000");
         options.devices[0].instrument.logic[1] = *sim::parse_logic("uart:9600:Hi");
+        configure(options);
         std::string error;
         host = sim::SimulatorHost::start(options, &error);
         ASSERT_TRUE(host) << error;
@@ -95,12 +99,6 @@ protected:
     void select(int rate, RunMode mode) {
         ctx.logic_settings.rate_index = static_cast<int16_t>(rate);
         ASSERT_TRUE(scope->logic().run_key(mode, 50.0));
-        // Frames the instrument queued at the old rate before the new settings reached it come
-        // first; a slow build reads a burst of them in one tick. Let them drain before counting.
-        for (int i = 0; i < 10; ++i) {
-            scope->ReadTimerTimer();
-            std::this_thread::sleep_for(40ms);
-        }
         hooks.frames = 0;
     }
 
@@ -155,4 +153,26 @@ TEST_F(LogicE2e, StreamFramesTriggerOnAPatternFoundByTheProgram) {
     const uint32_t w = byte(m - 1) + 256 * byte(m - 2) + 65536 * byte(m - 3);
     EXPECT_GE(logic_pattern_shift(w, p.mask, p.value), 0) << std::hex << w;
     EXPECT_EQ(ctx.logic_frame_settings.sample_count, 24576);
+}
+
+class LogicExternalClock : public LogicE2e {
+protected:
+    // Channel A: a 20 kHz clock; channel B: a serial counter that changes on its falling edges.
+    void configure(sim::SimulatorOptions& o) override {
+        o.devices[0].instrument.logic[0] = *sim::parse_logic("clock:20000");
+        o.devices[0].instrument.logic[1] = *sim::parse_logic("counter:20000");
+    }
+};
+
+// "Low Ext.": the program takes one sample of B on every enabling edge of A in the 500 kS/s
+// stream, so a whole frame reads the counter value after value (3071 bytes, 3070 steps of one).
+TEST_F(LogicExternalClock, LowExtReadsTheCounterValueAfterValue) {
+    for (const uint8_t edge : {0, 1}) {
+        SCOPED_TRACE(int(edge));
+        ctx.logic_settings.clock_edge = edge;
+        select(kLowExtLogicRate, RunMode::Auto);
+        ASSERT_TRUE(run_until([&] { return hooks.frames >= 1; }));
+        const auto b = [&](int i) { return bit(hooks.last, 1, static_cast<std::size_t>(i)); };
+        EXPECT_EQ(sim::testing::counter_steps(b, 24576), 3070);
+    }
 }

@@ -6,6 +6,7 @@
 #include "core/scope/front_end.h"
 #include "sim/instrument.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +36,26 @@ inline std::vector<std::pair<int, int>> register_writes(const std::filesystem::p
         if (s >> t >> r >> v) out.emplace_back(r, v);
     }
     return out;
+}
+
+// A serial counter (MSB first) in `samples` one-bit samples, `bit(i)` the i-th: the longest run
+// of bytes, each one more than the one before, at the best of the eight bit offsets (a capture
+// starts at any bit of the counter).
+template <class Bit>
+int counter_steps(Bit bit, int samples) {
+    const auto byte_at = [&](int from) {
+        int v = 0;
+        for (int j = 0; j < 8; ++j) v = v << 1 | bit(from + j);
+        return v;
+    };
+    int best = 0;
+    for (int o = 0; o < 8; ++o) {
+        int run = 0;
+        for (int k = 1; o + 8 * k + 8 <= samples; ++k)
+            run += byte_at(o + 8 * k) == ((byte_at(o + 8 * (k - 1)) + 1) & 0xFF);
+        best = std::max(best, run);
+    }
+    return best;
 }
 
 inline void send_code(Instrument& in, int code) {
