@@ -120,11 +120,17 @@ protected:
             ASSERT_TRUE(QTest::qWaitFor(
                 [&] {
                     return form_->scope().link().connected() && form_->scope().info_received &&
+                           !form_->scope().first_frame_pending &&
                            ctx_.sent_settings.run_mode == orv::RunMode::Auto;
                 },
                 5000));
         }
         QTest::qWait(50);
+        // The view's grab zones follow the picture last drawn, and a loaded machine can still
+        // show one handed over before the window had its size or the instrument its first frame.
+        // The next picture may have been handed over before this point; the one after it was not.
+        const uint64_t shown = form_->frames_shown();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form_->frames_shown() >= shown + 2; }, 5000));
         lib_.writes.clear();
     }
 
