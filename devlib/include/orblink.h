@@ -220,6 +220,10 @@ typedef struct OB_COMM_STATE {
     uint8_t reserved[7];
 } OB_COMM_STATE;
 OB_API OB_STATUS OB_CALL OB_CommSetState(OB_HANDLE handle, const OB_COMM_STATE* state);
+/* The line state the driver holds, read back into *state (size set to 28, reserved zeroed). The
+ * XON and XOFF characters read as sent: OB_CommSetState sends them only with XON/XOFF
+ * handshake. */
+OB_API OB_STATUS OB_CALL OB_CommGetState(OB_HANDLE handle, OB_COMM_STATE* state);
 
 /* Time-outs, 20 bytes, sent as they are (the driver uses read_constant and write_constant). */
 typedef struct OB_COMM_TIMEOUTS {
@@ -227,6 +231,9 @@ typedef struct OB_COMM_TIMEOUTS {
     uint32_t write_multiplier, write_constant;
 } OB_COMM_TIMEOUTS;
 OB_API OB_STATUS OB_CALL OB_CommSetTimeouts(OB_HANDLE handle, const OB_COMM_TIMEOUTS* timeouts);
+/* The time-outs in force (set by either form): read_constant and write_constant; the interval
+ * and the multipliers, which the driver does not keep, read as 0. */
+OB_API OB_STATUS OB_CALL OB_CommGetTimeouts(OB_HANDLE handle, OB_COMM_TIMEOUTS* timeouts);
 
 #define OB_COMM_PURGE_TXABORT 0x1u
 #define OB_COMM_PURGE_RXABORT 0x2u
@@ -235,6 +242,17 @@ OB_API OB_STATUS OB_CALL OB_CommSetTimeouts(OB_HANDLE handle, const OB_COMM_TIME
 OB_API OB_STATUS OB_CALL OB_CommPurge(OB_HANDLE handle, uint32_t flags);
 /* *status = OB_LINE_* bits. */
 OB_API OB_STATUS OB_CALL OB_CommGetModemStatus(OB_HANDLE handle, uint32_t* status);
+
+/* Events a wait can report. */
+#define OB_EVENT_RXCHAR 0x1u  /* received bytes are queued */
+#define OB_EVENT_TXEMPTY 0x4u /* the transmit queue is empty */
+/* The events OB_CommWaitEvent waits for; 0 until set (a wait then fails). */
+OB_API OB_STATUS OB_CALL OB_CommSetMask(OB_HANDLE handle, uint32_t mask);
+/* Waits for an event of the mask; *events = the events of the mask that are pending. The driver
+ * writes *events directly, so with an overlapped record on Windows it must outlive the
+ * operation like the record. On Linux the wait does not block: *events = the events of the mask
+ * pending at the call, possibly 0. */
+OB_API OB_STATUS OB_CALL OB_CommWaitEvent(OB_HANDLE handle, uint32_t* events, void* overlapped);
 
 /* 16-byte status: errors (always 0), receive-queue bytes, transmit-queue bytes, event status. */
 typedef struct OB_COMM_STATUS {

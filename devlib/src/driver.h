@@ -28,6 +28,10 @@ public:
                                   void* /*ov*/) {
         return write(buffer, count, put);
     }
+    virtual bool control_overlapped(uint32_t code, const void* in, uint32_t in_size, void* out,
+                                    uint32_t out_size, uint32_t* returned, void* /*ov*/) {
+        return control(code, in, in_size, out, out_size, returned);
+    }
     virtual bool overlapped_result(void* ov, uint32_t* transferred, bool wait) = 0;
     virtual bool cancel_io() { return true; }
 };

@@ -144,8 +144,8 @@ private:
 
     uint32_t held_bytes() const { return ahead_end_ - ahead_begin_; }
 
-    // The bytes held here are part of the receive queue: the queue status counts them and a
-    // receive purge drops them.
+    // The bytes held here are part of the receive queue: the queue status counts them, a
+    // receive purge drops them and a wait for received bytes sees them.
     void account_held_bytes(uint32_t code, const uint8_t* in, uint32_t in_size, uint8_t* out, uint32_t returned) {
         auto index = index_of(code);
         if (!index) return;
@@ -154,6 +154,11 @@ private:
             put32(out, uint32_t(std::min<uint64_t>(total, UINT32_MAX)));
         } else if (*index == wire::kPurge && in && in_size >= 4 && (get32(in) & 1)) {
             ahead_begin_ = ahead_end_ = 0;
+        } else if (*index == wire::kSetWaitMask && in && in_size >= 4) {
+            wait_mask_ = get32(in);
+        } else if (*index == wire::kWaitEvent && out && returned >= 4 && held_bytes() &&
+                   (wait_mask_ & wire::kEventRxChar)) {
+            put32(out, get32(out) | wire::kEventRxChar);
         }
     }
 
@@ -177,6 +182,7 @@ private:
     uint32_t read_timeout_ = 0;
     uint32_t write_timeout_ = 0;
     uint32_t last_transfer_ = 0;
+    uint32_t wait_mask_ = 0; // as last sent to the service
 };
 
 std::string device_dir() {

@@ -47,6 +47,14 @@ public:
         *returned = n;
         return ok != FALSE;
     }
+    bool control_overlapped(uint32_t code, const void* in, uint32_t in_size, void* out,
+                            uint32_t out_size, uint32_t* returned, void* ov) override {
+        DWORD n = 0;
+        const BOOL ok = DeviceIoControl(h_, code, const_cast<void*>(in), in_size, out, out_size,
+                                        &n, static_cast<OVERLAPPED*>(ov));
+        *returned = n;
+        return ok != FALSE;
+    }
     bool read(void* buffer, uint32_t count, uint32_t* got) override {
         DWORD n = 0;
         const BOOL ok = ReadFile(h_, buffer, count, &n, nullptr);

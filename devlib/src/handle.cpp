@@ -74,13 +74,15 @@ int32_t chip_type_of(uint32_t chip_code) {
 }
 
 bool send_request(OB_HANDLE h, uint32_t nominal, const void* in, uint32_t in_size, void* out,
-                  uint32_t out_size, uint32_t* returned) {
+                  uint32_t out_size, uint32_t* returned, void* overlapped) {
     if (returned) *returned = 0;
     const uint32_t index = (nominal >> 2) & 0xFFF;
     if (index >= kRequestCount || !h->request_table) return false;
     uint32_t filled = 0;
-    const bool ok =
-        h->device->control(h->request_table[index], in, in_size, out, out_size, &filled);
+    const uint32_t code = h->request_table[index];
+    const bool ok = overlapped ? h->device->control_overlapped(code, in, in_size, out, out_size,
+                                                               &filled, overlapped)
+                               : h->device->control(code, in, in_size, out, out_size, &filled);
     if (filled > out_size) filled = out_size;
     if (out && filled < out_size)
         std::memset(static_cast<uint8_t*>(out) + filled, 0, out_size - filled);

@@ -40,9 +40,10 @@ OB_DEVICE_RECORD* open_handles();
 bool is_open(OB_HANDLE h);
 
 // Sends nominal code c as table[(c >> 2) & 0xFFF]. The output beyond what the driver filled is
-// zeroed. Codes outside the table are refused (false) before the driver sees them.
+// zeroed. Codes outside the table are refused (false) before the driver sees them. An
+// overlapped record (comm-style layer) goes to the driver with the request.
 bool send_request(OB_HANDLE h, uint32_t nominal, const void* in, uint32_t in_size, void* out,
-                  uint32_t out_size, uint32_t* returned = nullptr);
+                  uint32_t out_size, uint32_t* returned = nullptr, void* overlapped = nullptr);
 
 // The device-information request with the handle's table; true only for a zero status word.
 bool query_device_info(OB_HANDLE h, uint8_t reply[kDeviceInfoSize]);

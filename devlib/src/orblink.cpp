@@ -426,6 +426,28 @@ OB_API OB_STATUS OB_CALL OB_CommSetState(OB_HANDLE handle, const OB_COMM_STATE* 
     return s;
 }
 
+OB_API OB_STATUS OB_CALL OB_CommGetState(OB_HANDLE handle, OB_COMM_STATE* state) {
+    if (!is_open(handle)) return OB_BAD_HANDLE;
+    if (!state) return OB_BAD_ARGUMENT;
+    uint8_t out[16];
+    if (!send_request(handle, 0x220108, nullptr, 0, out, sizeof out)) return OB_REQUEST_FAILED;
+    OB_COMM_STATE st{};
+    st.size = sizeof st;
+    st.baud = get32(out);
+    st.handshake = uint32_t(out[4]) | uint32_t(out[5]) << 8;
+    st.word_length = out[6];
+    st.parity = out[7];
+    st.stop_bits = out[8];
+    st.xon_char = out[9];
+    st.xoff_char = out[10];
+    st.event_char = out[11];
+    st.event_enable = out[12];
+    st.error_char = out[13];
+    st.error_enable = out[14];
+    *state = st;
+    return OB_SUCCESS;
+}
+
 OB_API OB_STATUS OB_CALL OB_CommSetTimeouts(OB_HANDLE handle, const OB_COMM_TIMEOUTS* timeouts) {
     if (!is_open(handle)) return OB_BAD_HANDLE;
     if (!timeouts) return OB_BAD_ARGUMENT;
@@ -436,6 +458,17 @@ OB_API OB_STATUS OB_CALL OB_CommSetTimeouts(OB_HANDLE handle, const OB_COMM_TIME
     put32(in + 12, timeouts->write_multiplier);
     put32(in + 16, timeouts->write_constant);
     return simple(handle, 0x22011C, in, sizeof in);
+}
+
+OB_API OB_STATUS OB_CALL OB_CommGetTimeouts(OB_HANDLE handle, OB_COMM_TIMEOUTS* timeouts) {
+    if (!is_open(handle)) return OB_BAD_HANDLE;
+    if (!timeouts) return OB_BAD_ARGUMENT;
+    uint8_t out[8];
+    if (!send_request(handle, 0x220120, nullptr, 0, out, sizeof out)) return OB_REQUEST_FAILED;
+    *timeouts = OB_COMM_TIMEOUTS{};
+    timeouts->read_constant = get32(out);
+    timeouts->write_constant = get32(out + 4);
+    return OB_SUCCESS;
 }
 
 OB_API OB_STATUS OB_CALL OB_CommPurge(OB_HANDLE handle, uint32_t flags) {
@@ -452,6 +485,19 @@ OB_API OB_STATUS OB_CALL OB_CommGetModemStatus(OB_HANDLE handle, uint32_t* statu
     const OB_STATUS s = OB_GetLineState(handle, &state);
     if (s == OB_SUCCESS) *status = state;
     return s;
+}
+
+OB_API OB_STATUS OB_CALL OB_CommSetMask(OB_HANDLE handle, uint32_t mask) {
+    return word_request(handle, 0x220144, mask);
+}
+
+OB_API OB_STATUS OB_CALL OB_CommWaitEvent(OB_HANDLE handle, uint32_t* events, void* overlapped) {
+    if (!is_open(handle)) return OB_BAD_HANDLE;
+    if (!events) return OB_BAD_ARGUMENT;
+    // The driver fills the caller's word itself: an overlapped wait completes after we return.
+    return send_request(handle, 0x220148, nullptr, 0, events, sizeof *events, nullptr, overlapped)
+               ? OB_SUCCESS
+               : OB_REQUEST_FAILED;
 }
 
 OB_API OB_STATUS OB_CALL OB_CommGetStatus(OB_HANDLE handle, OB_COMM_STATUS* status) {

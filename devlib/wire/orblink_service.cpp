@@ -55,6 +55,14 @@ uint32_t BasicDevice::ioctl(uint32_t code, std::span<const uint8_t> in, uint32_t
     case kReleaseRts: line_.rts = false; return 0;
     case kSetBreakOn: line_.brk = true; return 0;
     case kSetBreakOff: line_.brk = false; return 0;
+    case kGetLineSettings:
+        if (out_capacity < kLineSettingsSize) return kStatusRejected;
+        put32(out, line_.baud);
+        out.insert(out.end(), {uint8_t(line_.handshake), uint8_t(line_.handshake >> 8),
+                               line_.word_length, line_.parity, line_.stop_bits, line_.xon,
+                               line_.xoff, line_.event_char, line_.event_enable,
+                               line_.error_char, line_.error_enable, 0});
+        return 0;
     case kGetLineState:
         if (out_capacity < 4) return kStatusRejected;
         put32(out, line_.line_state);
@@ -80,6 +88,23 @@ uint32_t BasicDevice::ioctl(uint32_t code, std::span<const uint8_t> in, uint32_t
         line_.read_timeout_ms = get32(in, 0);
         line_.write_timeout_ms = get32(in, 4);
         return 0;
+    case kGetTimeouts:
+        if (out_capacity < 8) return kStatusRejected;
+        put32(out, line_.read_timeout_ms);
+        put32(out, line_.write_timeout_ms);
+        return 0;
+    case kSetWaitMask:
+        if (!need(4)) return kStatusRejected;
+        line_.wait_mask = get32(in, 0);
+        return 0;
+    case kWaitEvent: {
+        // Answered at once with what is pending: the service thread must not block here.
+        // Writes complete before their reply, so the transmit queue is always empty.
+        if (out_capacity < 4 || line_.wait_mask == 0) return kStatusRejected;
+        const uint32_t pending = (queued_bytes() > 0 ? kEventRxChar : 0) | kEventTxEmpty;
+        put32(out, pending & line_.wait_mask);
+        return 0;
+    }
     case kSetNotification:
         if (!need(16)) return kStatusRejected;
         line_.event_mask = get32(in, 4);

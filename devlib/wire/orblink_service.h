@@ -22,8 +22,9 @@ struct LineSettings {
     bool dtr = false, rts = false, brk = false;
     uint32_t read_timeout_ms = 0;  // 0: a read returns at once with what is queued
     uint32_t write_timeout_ms = 0; // 0: no limit
-    uint32_t event_mask = 0;
+    uint32_t event_mask = 0; // notification
     uint64_t event_param = 0;
+    uint32_t wait_mask = 0;  // events the comm-style wait reports
     uint32_t line_state = 0x30; // modem status bits: 0x10 CTS, 0x20 DSR
 };
 

@@ -76,20 +76,31 @@ enum Request : uint32_t {
     kIdentityText2 = 0xA0 / 4,
     kIdentityNumber = 0xA4 / 4,
     kSetLineSpeed = 0x104 / 4,
+    kGetLineSettings = 0x108 / 4,
     kSetFraming = 0x10C / 4,
     kSetBreakOn = 0x110 / 4,
     kSetBreakOff = 0x114 / 4,
     kSetTimeouts = 0x11C / 4,
+    kGetTimeouts = 0x120 / 4,
     kAssertDtr = 0x124 / 4,
     kReleaseDtr = 0x128 / 4,
     kAssertRts = 0x130 / 4,
     kReleaseRts = 0x134 / 4,
+    kSetWaitMask = 0x144 / 4,
+    kWaitEvent = 0x148 / 4,
     kPurge = 0x14C / 4,
     kSetSpecialChars = 0x15C / 4,
     kSetHandshake = 0x164 / 4,
     kGetLineState = 0x168 / 4,
     kDeviceInfo = 0x198 / 4,
 };
+
+// Line-settings reply (16 bytes): baud u32, handshake u16, word length, parity, stop bits, XON,
+// XOFF, event char, event enable, error char, error enable, one zero byte.
+inline constexpr std::size_t kLineSettingsSize = 16;
+// Events of the wait request (bits of its mask and of its reply word).
+inline constexpr uint32_t kEventRxChar = 0x1;
+inline constexpr uint32_t kEventTxEmpty = 0x4;
 
 // Device-information reply (104 bytes; the request carries 17 in its first word).
 inline constexpr std::size_t kDeviceInfoSize = 104;

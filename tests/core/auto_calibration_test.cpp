@@ -77,6 +77,30 @@ TEST(TransferCurve, LevelsOutsideTheCurveTakeTheClosestEndCode) {
     EXPECT_EQ(block[2 * 255 + 1], 1775);
 }
 
+TEST(DecadeCopies, MeasuredBlocksReachTheRangesOneAndTwoDecadesBelow) {
+    // Block each volts/div index reads after the copies: 0.01 / 0.1 V from 1 V (4), 0.02 / 0.2 V
+    // from 2 V (5), 0.05 / 0.5 V from 5 V (6); 1, 2, 5 V and the spare range 7 stay.
+    constexpr int kSource[kOffsetBlocks] = {6, 4, 5, 6, 4, 5, 6, 7, 4, 5};
+    OffsetTable before;
+    for (int v = 0; v < kOffsetBlocks; ++v)
+        for (int p = kOffsetPositionMin; p <= kOffsetPositionMax; ++p) {
+            before.set(Channel::A, v, p, static_cast<int16_t>(v * 1000 + p + 128));
+            before.set(Channel::B, v, p, static_cast<int16_t>(-v * 1000 - p - 128));
+        }
+    OffsetTable table = before;
+    copy_decades(table);
+    // The blocks form of the procedure's new table gives the same result.
+    OffsetBlocks blocks;
+    std::memcpy(blocks, before.entries, sizeof blocks);
+    copy_decades(blocks);
+    EXPECT_EQ(std::memcmp(blocks, table.entries, sizeof blocks), 0);
+    for (int v = 0; v < kOffsetBlocks; ++v)
+        for (int p : {kOffsetPositionMin, -1, 0, 77, kOffsetPositionMax})
+            for (Channel ch : {Channel::A, Channel::B})
+                ASSERT_EQ(table.offset_for(ch, v, p), before.offset_for(ch, kSource[v], p))
+                    << "volts/div index " << v << ", position " << p << ", channel " << static_cast<int>(ch);
+}
+
 // ---------------------------------------------------------------- the procedure over a fake
 
 struct Observer : CalibrationObserver {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@ struct FakeDevice {
     bool in_use = false;       // another program has it open
     bool open = false;         // opened through the fake
     std::set<uint32_t> failing; // nominal indices whose requests fail
+    std::map<uint32_t, std::vector<uint8_t>> replies; // output of other requests, by nominal index
     std::deque<uint8_t> rx;    // what a read returns
     std::vector<uint8_t> tx;   // what writes delivered
     bool read_fails = false, write_fails = false;
@@ -40,6 +42,7 @@ struct FakeDevice {
     struct Request {
         uint32_t code;
         std::vector<uint8_t> in;
+        void* overlapped = nullptr; // the caller's record, for comm-style requests
     };
     std::vector<Request> requests;
 };
@@ -129,11 +132,20 @@ public:
             std::memcpy(reply.data(), words, 12);
         } else if (*index == wire::kGetLineState) {
             reply = {0x30, 0, 0, 0};
+        } else if (auto scripted = d->replies.find(*index); scripted != d->replies.end()) {
+            reply = scripted->second;
         }
         const uint32_t n = std::min<uint32_t>(uint32_t(reply.size()), out_size);
         if (n) std::memcpy(out, reply.data(), n);
         *returned = n;
         return true;
+    }
+
+    bool control_overlapped(uint32_t code, const void* in, uint32_t in_size, void* out,
+                            uint32_t out_size, uint32_t* returned, void* ov) override {
+        const bool ok = control(code, in, in_size, out, out_size, returned);
+        if (FakeDevice* d = device(); d && !d->requests.empty()) d->requests.back().overlapped = ov;
+        return ok;
     }
 
     bool read(void* buffer, uint32_t count, uint32_t* got) override {

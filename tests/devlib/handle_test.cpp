@@ -127,6 +127,10 @@ const std::vector<std::pair<const char*, std::function<OB_STATUS(OB_HANDLE)>>> k
     {"CommPurge", [](OB_HANDLE h) { return OB_CommPurge(h, 0xF); }},
     {"CommGetModemStatus", [](OB_HANDLE h) { uint32_t s; return OB_CommGetModemStatus(h, &s); }},
     {"CommGetStatus", [](OB_HANDLE h) { OB_COMM_STATUS s; return OB_CommGetStatus(h, &s); }},
+    {"CommGetState", [](OB_HANDLE h) { OB_COMM_STATE s; return OB_CommGetState(h, &s); }},
+    {"CommGetTimeouts", [](OB_HANDLE h) { OB_COMM_TIMEOUTS t; return OB_CommGetTimeouts(h, &t); }},
+    {"CommSetMask", [](OB_HANDLE h) { return OB_CommSetMask(h, OB_EVENT_RXCHAR); }},
+    {"CommWaitEvent", [](OB_HANDLE h) { uint32_t e; return OB_CommWaitEvent(h, &e, nullptr); }},
 };
 
 TEST_F(Orblink, ClosedForeignAndNullHandlesNeverReachTheDriver) {
@@ -179,6 +183,9 @@ TEST_F(Orblink, MissingPointersAreBadArguments) {
         {"CommSetTimeouts", OB_CommSetTimeouts(h, nullptr)},
         {"CommGetModemStatus", OB_CommGetModemStatus(h, nullptr)},
         {"CommGetStatus", OB_CommGetStatus(h, nullptr)},
+        {"CommGetState", OB_CommGetState(h, nullptr)},
+        {"CommGetTimeouts", OB_CommGetTimeouts(h, nullptr)},
+        {"CommWaitEvent", OB_CommWaitEvent(h, nullptr, nullptr)},
         {"CommEscape unknown", OB_CommEscape(h, 7)},
     };
     for (const auto& [name, status] : cases) EXPECT_EQ(status, OB_BAD_ARGUMENT) << name;
@@ -222,6 +229,10 @@ TEST_F(Orblink, RequestsCarryTheirNominalCodeAndInput) {
         {"CommEscape CLRBREAK", [&] { return OB_CommEscape(h, OB_ESCAPE_CLRBREAK); }, 0x220114, {}},
         {"CommSetTimeouts", [&] { OB_COMM_TIMEOUTS t{1, 2, 3, 4, 5}; return OB_CommSetTimeouts(h, &t); }, 0x22011C,
          {1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 5, 0, 0, 0}},
+        {"CommGetState", [&] { OB_COMM_STATE s; return OB_CommGetState(h, &s); }, 0x220108, {}},
+        {"CommGetTimeouts", [&] { OB_COMM_TIMEOUTS t; return OB_CommGetTimeouts(h, &t); }, 0x220120, {}},
+        {"CommSetMask", [&] { return OB_CommSetMask(h, OB_EVENT_RXCHAR | OB_EVENT_TXEMPTY); }, 0x220144, le32(5)},
+        {"CommWaitEvent", [&] { uint32_t e; return OB_CommWaitEvent(h, &e, nullptr); }, 0x220148, {}},
     };
     for (const auto& c : cases) {
         d.requests.clear();
@@ -260,6 +271,56 @@ TEST_F(Orblink, OutputsComeFromTheReply) {
     EXPECT_EQ(OB_DeviceRequest(h, 0x220168, "\0\0\0\0", 4, out, sizeof out, &returned), OB_SUCCESS);
     EXPECT_EQ(returned, 4u);
     EXPECT_EQ(std::vector<uint8_t>(out, out + 8), (std::vector<uint8_t>{0x30, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+// The comm-style read-backs decode the driver's reply; a failed one leaves the output alone.
+TEST_F(Orblink, CommStateTimeoutsAndEventsComeFromTheReply) {
+    FakeDevice& d = driver.add("dev0");
+    d.replies[wire::kGetLineSettings] = {0x00, 0xC2, 0x01, 0x00, 0x00, 0x04, 7, 1, 2, 0x11, 0x13, 0x7E, 1, 0x3F, 1, 0};
+    d.replies[wire::kGetTimeouts] = {0x90, 0x01, 0, 0, 0x2C, 0x01, 0, 0};
+    d.replies[wire::kWaitEvent] = le32(OB_EVENT_RXCHAR);
+    OB_HANDLE h = open(0);
+
+    OB_COMM_STATE s;
+    std::memset(&s, 0xAA, sizeof s);
+    ASSERT_EQ(OB_CommGetState(h, &s), OB_SUCCESS);
+    OB_COMM_STATE want{};
+    want.size = 28;
+    want.baud = 115200;
+    want.handshake = OB_HANDSHAKE_XON_XOFF;
+    want.word_length = 7;
+    want.parity = 1;
+    want.stop_bits = 2;
+    want.xon_char = 0x11;
+    want.xoff_char = 0x13;
+    want.event_char = 0x7E;
+    want.event_enable = 1;
+    want.error_char = 0x3F;
+    want.error_enable = 1;
+    EXPECT_EQ(std::memcmp(&s, &want, sizeof s), 0);
+
+    OB_COMM_TIMEOUTS t{9, 9, 9, 9, 9};
+    ASSERT_EQ(OB_CommGetTimeouts(h, &t), OB_SUCCESS);
+    const OB_COMM_TIMEOUTS want_t{0, 0, 400, 0, 300};
+    EXPECT_EQ(std::memcmp(&t, &want_t, sizeof t), 0);
+
+    // The record of an overlapped wait reaches the driver with the request.
+    int record = 0;
+    uint32_t events = 0;
+    d.requests.clear();
+    ASSERT_EQ(OB_CommWaitEvent(h, &events, &record), OB_SUCCESS);
+    EXPECT_EQ(events, OB_EVENT_RXCHAR);
+    ASSERT_EQ(d.requests.size(), 1u);
+    EXPECT_EQ(d.requests[0].overlapped, &record);
+
+    d.failing = {wire::kGetLineSettings, wire::kGetTimeouts, wire::kWaitEvent, wire::kSetWaitMask};
+    const OB_COMM_STATE kept = s;
+    EXPECT_EQ(OB_CommGetState(h, &s), OB_REQUEST_FAILED);
+    EXPECT_EQ(std::memcmp(&s, &kept, sizeof s), 0);
+    EXPECT_EQ(OB_CommGetTimeouts(h, &t), OB_REQUEST_FAILED);
+    EXPECT_EQ(t.read_constant, 400u);
+    EXPECT_EQ(OB_CommSetMask(h, OB_EVENT_RXCHAR), OB_REQUEST_FAILED);
+    EXPECT_EQ(OB_CommWaitEvent(h, &events, nullptr), OB_REQUEST_FAILED);
 }
 
 TEST_F(Orblink, FailedRequestsReadsAndWrites) {

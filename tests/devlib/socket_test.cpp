@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <mutex>
@@ -207,6 +208,67 @@ TEST_F(SocketDevices, ConfigureWriteAndReadThroughTheService) {
     EXPECT_EQ(old->request_table, request_table(2));
     EXPECT_STREQ(reinterpret_cast<char*>(old->info), "SN-dev1");
     EXPECT_EQ(OB_AssertRts(old), OB_SUCCESS);
+}
+
+// What the comm-style calls set, the service keeps and reports back. A wait reports received
+// bytes, also those the connection already holds from a read-ahead.
+TEST_F(SocketDevices, CommStateTimeoutsAndEventsReadBackFromTheService) {
+    Service& s = serve("dev0");
+    OB_HANDLE h = nullptr;
+    ASSERT_EQ(OB_OpenIndex(0, &h), OB_SUCCESS);
+
+    OB_COMM_STATE set{};
+    set.size = sizeof set;
+    set.baud = 57600;
+    set.handshake = OB_HANDSHAKE_XON_XOFF;
+    set.word_length = 7;
+    set.parity = 1;
+    set.stop_bits = 2;
+    set.xon_char = 0x11;
+    set.xoff_char = 0x13;
+    set.event_char = 0x7E;
+    set.event_enable = 1;
+    set.error_char = 0x3F;
+    set.error_enable = 1;
+    ASSERT_EQ(OB_CommSetState(h, &set), OB_SUCCESS);
+    OB_COMM_STATE got;
+    std::memset(&got, 0xAA, sizeof got);
+    ASSERT_EQ(OB_CommGetState(h, &got), OB_SUCCESS);
+    EXPECT_EQ(std::memcmp(&got, &set, sizeof set), 0);
+
+    // Either form of setting the time-outs; the driver keeps the constants.
+    const OB_COMM_TIMEOUTS comm{1, 2, 3, 4, 5};
+    ASSERT_EQ(OB_CommSetTimeouts(h, &comm), OB_SUCCESS);
+    OB_COMM_TIMEOUTS t{};
+    ASSERT_EQ(OB_CommGetTimeouts(h, &t), OB_SUCCESS);
+    EXPECT_EQ(std::vector<uint32_t>({t.read_interval, t.read_multiplier, t.read_constant, t.write_multiplier, t.write_constant}),
+              std::vector<uint32_t>({0, 0, 3, 0, 5}));
+    ASSERT_EQ(OB_SetIoTimeouts(h, 400, 300), OB_SUCCESS);
+    ASSERT_EQ(OB_CommGetTimeouts(h, &t), OB_SUCCESS);
+    EXPECT_EQ(t.read_constant, 400u);
+    EXPECT_EQ(t.write_constant, 300u);
+
+    uint32_t events = 99;
+    EXPECT_EQ(OB_CommWaitEvent(h, &events, nullptr), OB_REQUEST_FAILED) << "no mask: nothing to wait for";
+    ASSERT_EQ(OB_CommSetMask(h, OB_EVENT_RXCHAR), OB_SUCCESS);
+    ASSERT_EQ(OB_CommWaitEvent(h, &events, nullptr), OB_SUCCESS);
+    EXPECT_EQ(events, 0u) << "nothing received yet";
+    s.device.push(std::vector<uint8_t>(300, 0x5A));
+    ASSERT_EQ(OB_CommWaitEvent(h, &events, nullptr), OB_SUCCESS);
+    EXPECT_EQ(events, OB_EVENT_RXCHAR);
+    uint8_t buf[300];
+    uint32_t n = 0;
+    ASSERT_EQ(OB_ReadData(h, buf, 10, &n), OB_SUCCESS);
+    ASSERT_EQ(n, 10u); // the other 290 came along with the read and are held here
+    ASSERT_EQ(OB_CommWaitEvent(h, &events, nullptr), OB_SUCCESS);
+    EXPECT_EQ(events, OB_EVENT_RXCHAR) << "held bytes are received bytes";
+    ASSERT_EQ(OB_ReadData(h, buf, 290, &n), OB_SUCCESS);
+    ASSERT_EQ(n, 290u);
+    ASSERT_EQ(OB_CommWaitEvent(h, &events, nullptr), OB_SUCCESS);
+    EXPECT_EQ(events, 0u);
+    ASSERT_EQ(OB_CommSetMask(h, OB_EVENT_RXCHAR | OB_EVENT_TXEMPTY), OB_SUCCESS);
+    ASSERT_EQ(OB_CommWaitEvent(h, &events, nullptr), OB_SUCCESS);
+    EXPECT_EQ(events, OB_EVENT_TXEMPTY);
 }
 
 TEST_F(SocketDevices, ReadWithNothingQueuedTimesOutEmpty) {

@@ -28,10 +28,15 @@ struct Command {
     bool operator==(const Command&) const = default;
 };
 
-// Forwards to the real library and decodes every 4-byte command written.
+// Forwards to the real library, decodes every 4-byte command written and notes every close.
 class RecordingLibrary : public orv::DeviceLibrary {
 public:
     std::vector<Command> writes;
+    struct Close {
+        orv::DeviceHandle handle;
+        std::size_t writes_before; // commands written until then
+    };
+    std::vector<Close> closes;
     bool has(uint8_t reg) const {
         for (const Command& c : writes)
             if (c.reg == reg) return true;
@@ -52,7 +57,10 @@ public:
         return real().write_data(h, buffer, count, put);
     }
     LibStatus open_index(int32_t index, DeviceHandle* handle) override { return real().open_index(index, handle); }
-    LibStatus close_device(DeviceHandle h) override { return real().close_device(h); }
+    LibStatus close_device(DeviceHandle h) override {
+        closes.push_back({h, writes.size()});
+        return real().close_device(h);
+    }
     LibStatus read_data(DeviceHandle h, void* buffer, uint32_t count, uint32_t* got) override {
         return real().read_data(h, buffer, count, got);
     }
@@ -112,11 +120,17 @@ protected:
             ASSERT_TRUE(QTest::qWaitFor(
                 [&] {
                     return form_->scope().link().connected() && form_->scope().info_received &&
+                           !form_->scope().first_frame_pending &&
                            ctx_.sent_settings.run_mode == orv::RunMode::Auto;
                 },
                 5000));
         }
         QTest::qWait(50);
+        // The view's grab zones follow the picture last drawn, and a loaded machine can still
+        // show one handed over before the window had its size or the instrument its first frame.
+        // The next picture may have been handed over before this point; the one after it was not.
+        const uint64_t shown = form_->frames_shown();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form_->frames_shown() >= shown + 2; }, 5000));
         lib_.writes.clear();
     }
 
