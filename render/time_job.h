@@ -79,7 +79,7 @@ struct TimeResult {
     double pixels_per_count = 0;
     int32_t trigger_row = 0;
     double trigger_column = 0;      // not clamped
-    int32_t trigger_column_px = 0;  // clamped to the plot, truncated
+    int32_t trigger_column_px = -1; // clamped to the plot, truncated; -1: the markers are hidden
     ReadoutText time_text, freq_text, a_text, b_text;
 };
 

@@ -88,6 +88,10 @@ TEST_F(CursorNavigation, CursorsOffLeavesOnlyTheMarkers) {
     EXPECT_EQ(settings().trigger_level, 125);
     // Hidden markers cannot be grabbed either.
     form().findChild<QCheckBox*>(QStringLiteral("CheckBox3"))->setChecked(false);
+    // Pictures drawn without the markers publish no marker column; until the next picture after
+    // the markers come back, the grab column is the computed one (not the view's left edge).
+    const uint64_t shown = form().frames_shown();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form().frames_shown() >= shown + 2; }, 5000));
     drag(2, form().trigger_marker_row(), 2, h() - 1);
     EXPECT_EQ(settings().trigger_level, 125);
     // Hovering: the hidden time marker shows no hand; the level zone still does.
