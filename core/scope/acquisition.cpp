@@ -180,6 +180,7 @@ void Scope::ReadTimerTimer() {
         if (link_.link_status != kLibSuccess || got == 0) break;
         got = std::min(got, want);
         queued_ -= got;
+        bytes_read_ += got;
         if (!assemble(chunk_.data(), got)) return;
         if (got < want) break;
     }
@@ -190,6 +191,7 @@ void Scope::feed(const uint8_t* bytes, uint32_t count) {
     while (count > 0) {
         const uint32_t n = std::min(count, kReadChunk);
         queued_ = count - n;
+        bytes_read_ += n;
         if (!assemble(bytes, n)) {
             // Resynchronisation drained the rest of this read.
             queued_ = 0;
@@ -210,6 +212,7 @@ bool Scope::assemble(const uint8_t* chunk, uint32_t count) {
         packet_expected_ = packet_received_ > 3 ? pb[0] + 256u * pb[1] : kMinPacketLength;
         while (packet_received_ < packet_expected_ && pos < count) {
             if (packet_received_ == 4) packet_expected_ = pb[0] + 256u * pb[1];
+            if (packet_received_ == 0) packet_start_ = bytes_read_ - (count - pos);
             pb[packet_received_++] = chunk[pos++];
             if (packet_expected_ > kMaxPacketLength) {
                 resynchronise();
@@ -231,7 +234,10 @@ void Scope::complete_packet() {
     const Sample type = pb[2];
     if (length == kInfoPacketLength && type == kInfoPacketType) handle_info_packet();
     packet_received_ = 0;
-    if (type == kDataPacketType && (length == kMaxPacketLength || length == kShortDataPacketLength)) {
+    // A frame the instrument sent before the current run mode was sent is not the new mode's: in
+    // Single it would stand for the capture, or the capture's clearing would wipe them both.
+    const bool old_mode = packet_start_ < run_mode_start_;
+    if (type == kDataPacketType && (length == kMaxPacketLength || length == kShortDataPacketLength) && !old_mode) {
         frame_count_ = length - 3;
         if (first_frame_pending) {
             first_frame_pending = false;
@@ -273,6 +279,7 @@ void Scope::resynchronise() {
             link_.link_status = lib.read_data(h, chunk_.data(), want, &got);
             if (link_.link_status != kLibSuccess || got == 0) break;
             queued_ -= std::min(got, want);
+            bytes_read_ += std::min(got, want);
             if (got < want) break;
         }
     }
@@ -285,6 +292,14 @@ void Scope::resynchronise() {
     first_roll_buffer();
     select_packet_buffer(0);
     send_command(reg::kRun, run_code());
+}
+
+void Scope::mark_run_mode_start() {
+    run_mode_start_ = bytes_read_;
+    if (!link_.connected()) return;
+    uint32_t rx = 0, tx = 0, events = 0;
+    if (link_.library().get_queue_status(link_.connected_handle(), &rx, &tx, &events) == kLibSuccess)
+        run_mode_start_ += rx;
 }
 
 void Scope::handle_info_packet() {
