@@ -70,7 +70,6 @@ protected:
             time.finish();
             peak.finish();
             scope->ReadTimerTimer();
-            layer->service();
             if (done()) return true;
             std::this_thread::sleep_for(40ms);
         }
