@@ -292,11 +292,7 @@ TEST_F(E2eEngine, NormalSingleAndTriggerPlacementThroughTheSimulator) {
         cur.time_base = static_cast<uint8_t>(time_base);
         cur.run_mode = RunMode::Normal;
         apply();
-        // Stop, and let what the instrument sent in Normal drain away (Hold drops packets): a
-        // frame still queued from Normal is not the single capture.
-        cur.run_mode = RunMode::Hold;
-        ASSERT_TRUE(scope->send_settings());
-        frames_within(300ms);
+        // Straight from Normal: a frame still queued from it is not the single capture.
         for (int press = 0; press < 2; ++press) {
             press_single();
             const int before = hooks.frames;
