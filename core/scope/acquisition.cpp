@@ -234,8 +234,8 @@ void Scope::complete_packet() {
     const Sample type = pb[2];
     if (length == kInfoPacketLength && type == kInfoPacketType) handle_info_packet();
     packet_received_ = 0;
-    // A frame the instrument sent before the current run mode was sent is not the new mode's: in
-    // Single it would stand for the capture, or the capture's clearing would wipe them both.
+    // A data packet that began before the current run mode was sent belongs to the old mode: in
+    // Single it would pass for the capture.
     const bool old_mode = packet_start_ < run_mode_start_;
     if (type == kDataPacketType && (length == kMaxPacketLength || length == kShortDataPacketLength) && !old_mode) {
         frame_count_ = length - 3;

@@ -129,10 +129,6 @@ public:
     uint32_t packet_received() const { return packet_received_; }
     const Sample* packet_buffer(uint32_t index) const { return packets_.get() + index * kPacketBufferEntries; }
     uint32_t resync_count() const { return resync_count_; }
-    // Bytes of the instrument's stream taken so far, and where the stream of the run mode last
-    // sent begins: data packets that start before it were sent in the mode before.
-    uint64_t stream_position() const { return bytes_read_; }
-    uint64_t run_mode_start() const { return run_mode_start_; }
 
     // A calibration frame has arrived and not yet been stepped. Only such a frame steps the
     // calibration: the idle-tick commits in Hold would otherwise count a stale frame again.
@@ -203,8 +199,10 @@ private:
     uint32_t packet_received_ = 0;
     uint32_t packet_expected_ = kMinPacketLength;
     uint32_t queued_ = 0; // bytes the current tick still expects
+    // Positions in the instrument's byte stream: bytes taken so far, the first byte of the packet
+    // being assembled, and the first byte the instrument sent after the last run-mode change.
     uint64_t bytes_read_ = 0;
-    uint64_t packet_start_ = 0; // stream position of the packet being assembled
+    uint64_t packet_start_ = 0;
     uint64_t run_mode_start_ = 0;
 
     uint32_t frame_count_ = kDisplayCount;
