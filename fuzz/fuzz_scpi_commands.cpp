@@ -38,7 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Rig rig;
     orv::remote::ClientSession session;
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    while (!bytes.empty()) {
+    // Nothing acquires here: a line held for a single capture waits for ever, and so does the rest.
+    const auto held = [&] { return session.state().held && rig.layer.capture_pending(); };
+    while (!bytes.empty() && !held()) {
         const std::size_t room = session.input_room();
         if (room == 0) {
             // A client that reads its answers: a paused session goes on once they are taken.
@@ -49,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         session.receive(bytes.substr(0, n));
         bytes.remove_prefix(n);
     }
-    while (session.has_complete_line()) {
+    while (session.has_complete_line() && !held()) {
         if (session.run_lines(rig.layer, 64) == 0) session.consume_output(session.pending_output().size());
     }
     if (session.pending_output().size() > orv::remote::ClientSession::kMaxPendingOutput) std::abort();

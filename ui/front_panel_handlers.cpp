@@ -586,8 +586,6 @@ void TMainForm::sp_control0Click(int index) {
     orv::Torv& sent = ctx_.sent_settings;
     const auto mode = static_cast<orv::RunMode>(std::clamp(index, 0, orv::kRunButtons - 1));
     s.single_armed = 1;
-    if (sent.run_mode == orv::RunMode::Auto && (mode == orv::RunMode::Normal || mode == orv::RunMode::Single))
-        scope_->clear_request = true;
     if (live_mode(mode)) {
         // A view narrower than two pixels keeps the trigger where it is.
         const int w = TimeSerieimage->width();

@@ -35,13 +35,13 @@ void ClientSession::receive(std::string_view bytes) {
 std::size_t ClientSession::run_lines(CommandLayer& layer, std::size_t max_lines) {
     std::size_t ran = 0;
     std::size_t start = 0;
-    while (ran < max_lines && pending_output().size() < kPauseOutput) {
+    while (ran < max_lines && ready(layer)) {
         const std::size_t end = in_.find('\n', start);
         if (end == std::string::npos) break;
         std::string_view line(in_.data() + start, end - start);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         answer_.clear();
-        layer.execute(line, state_, answer_);
+        if (!layer.execute(line, state_, answer_)) break;
         if (out_.size() - sent_ + answer_.size() > kMaxPendingOutput) state_.report(ScpiError::QueryInterrupted);
         else out_ += answer_;
         start = end + 1;

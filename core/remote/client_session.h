@@ -28,11 +28,15 @@ public:
     void receive(std::string_view bytes);
 
     // Executes at most `max_lines` complete lines while the client is not paused; returns how
-    // many ran.
+    // many ran to their end. A line held by *OPC? or *WAI stays first until the single capture
+    // is complete; the client's later lines wait behind it.
     std::size_t run_lines(CommandLayer& layer, std::size_t max_lines);
     bool has_complete_line() const;
-    // A complete line waits and the client is reading its answers.
-    bool ready() const { return pending_output().size() < kPauseOutput && has_complete_line(); }
+    // A complete line waits, the client is reading its answers, and no pending capture holds it.
+    bool ready(const CommandLayer& layer) const {
+        return pending_output().size() < kPauseOutput && has_complete_line() &&
+               !(state_.held && layer.capture_pending());
+    }
 
     // Answers waiting to be sent, and how many of them went out.
     std::string_view pending_output() const { return std::string_view(out_).substr(sent_); }

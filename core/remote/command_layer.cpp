@@ -18,9 +18,6 @@ constexpr int kTriggerPercentMin = 10; // the placement slider's range
 constexpr int kTriggerPercentMax = 90;
 constexpr std::size_t kLastCommandChars = 200;
 constexpr std::size_t kMaxFileNameChars = 100;
-// How long HOLD lets the frames of a running Auto drain before SINGLE is pressed: the three
-// ticks the front panel's own trace clearing waits, and one more.
-constexpr auto kSingleDrain = std::chrono::milliseconds(160);
 constexpr std::array<std::string_view, kMeasureTexts / 2> kMeasureItems{"VAVerage", "VRMS", "VMAX", "VMIN", "VPP",
                                                                          "FREQuency"};
 
@@ -99,15 +96,26 @@ struct CommandLayer::Call {
 CommandLayer::CommandLayer(Scope& scope, ControlPort& port, std::string version)
     : scope_(scope), port_(port), version_(std::move(version)) {}
 
-void CommandLayer::execute(std::string_view line, ClientState& client, std::string& out) {
+bool CommandLayer::execute(std::string_view line, ClientState& client, std::string& out) {
     last_command_.assign(line.substr(0, kLastCommandChars));
     split_line(line, commands_);
-    bool answered = false;
+    std::string& answers = client.held_answer;
+    const std::size_t first = client.held ? client.resume_command : 0;
+    if (!client.held) answers.clear();
+    client.held = false;
     std::string answer;
-    for (const ParsedCommand& cmd : commands_) {
+    for (std::size_t i = first; i < commands_.size(); ++i) {
+        const ParsedCommand& cmd = commands_[i];
         if (cmd.syntax_error) {
             client.report(ScpiError::SyntaxError);
             continue;
+        }
+        // *OPC? answers, and *WAI lets the next command run, once the capture is complete.
+        if (cmd.common && cmd.header.size() == 3 && match_node(cmd.header, cmd.query ? "OPC" : "WAI") &&
+            capture_pending()) {
+            client.held = true;
+            client.resume_command = i;
+            return false;
         }
         answer.clear();
         Call call{cmd, client, answer, suffixes_};
@@ -116,34 +124,19 @@ void CommandLayer::execute(std::string_view line, ClientState& client, std::stri
             continue;
         }
         if (!cmd.query || answer.empty()) continue;
-        if (answered) out.push_back(';');
-        out += answer;
-        answered = true;
+        if (!answers.empty()) answers.push_back(';');
+        answers += answer;
     }
-    if (answered) out.push_back('\n');
+    if (!answers.empty()) {
+        out += answers;
+        out.push_back('\n');
+        answers.clear();
+    }
+    return true;
 }
 
-// SINGLE pressed while the instrument runs Auto clears the traces for three ticks to drop the
-// Auto frames still on their way, and a single capture arriving within them is wiped with them.
-// A script would wait for ever; so from Auto the layer presses HOLD, lets the stream drain and
-// presses SINGLE then (what a careful user at the panel does).
-void CommandLayer::press(RunMode mode) {
-    single_pending_ = false;
-    const ScopeContext& ctx = scope_.context();
-    if (mode == RunMode::Single && ctx.sent_settings.run_mode == RunMode::Auto &&
-        ctx.current_settings.run_mode == RunMode::Auto) {
-        port_.press_run_button(RunMode::Hold);
-        single_pending_ = true;
-        single_at_ = std::chrono::steady_clock::now() + kSingleDrain;
-        return;
-    }
-    port_.press_run_button(mode);
-}
-
-void CommandLayer::service() {
-    if (!single_pending_ || std::chrono::steady_clock::now() < single_at_) return;
-    single_pending_ = false;
-    if (scope_.context().current_settings.run_mode == RunMode::Hold) port_.press_run_button(RunMode::Single);
+bool CommandLayer::capture_pending() const {
+    return scope_.context().current_settings.run_mode == RunMode::Single && !frame_complete();
 }
 
 // A frame of real samples is on display (the cleared display holds end-of-data codes).
@@ -187,7 +180,6 @@ bool CommandLayer::common(Call& call) {
     }
     if (named("RST") && !c.query) {
         sweep_ = RunMode::Auto;
-        single_pending_ = false;
         port_.reset_settings();
         return true;
     }
@@ -197,7 +189,7 @@ bool CommandLayer::common(Call& call) {
         return true;
     }
     if (named("OPC")) {
-        // Commands run in order and complete before the next one is read.
+        // Commands run in order; a pending single capture held the line until it completed.
         if (c.query) call.answer += '1';
         else client.event_status |= kOperationComplete;
         return true;
@@ -219,23 +211,21 @@ bool CommandLayer::acquisition(Call& call) {
     const auto no_query = [&] { return !c.query; };
 
     if (call.is("RUN") && no_query()) {
-        press(sweep_);
+        port_.press_run_button(sweep_);
         return true;
     }
     if (call.is("STOP") && no_query()) {
-        press(RunMode::Hold);
+        port_.press_run_button(RunMode::Hold);
         return true;
     }
     if (call.is("SINGle") && no_query()) {
-        press(RunMode::Single);
+        port_.press_run_button(RunMode::Single);
         return true;
     }
     if (call.is("TRIGger:SWEep")) {
         if (!call.setter_arity()) return true;
         if (c.query) {
-            const RunMode m = single_pending_ ? RunMode::Single
-                              : s.run_mode == RunMode::Normal || s.run_mode == RunMode::Single ? s.run_mode
-                                                                                                 : sweep_;
+            const RunMode m = s.run_mode == RunMode::Normal || s.run_mode == RunMode::Single ? s.run_mode : sweep_;
             call.answer += m == RunMode::Normal ? "NORM" : (m == RunMode::Single ? "SING" : "AUTO");
             return true;
         }
@@ -246,7 +236,7 @@ bool CommandLayer::acquisition(Call& call) {
         else return client.report(ScpiError::IllegalParameterValue), true;
         sweep_ = m;
         // Stopped stays stopped; :RUN starts the chosen mode.
-        if (s.run_mode != RunMode::Hold || single_pending_) press(m);
+        if (s.run_mode != RunMode::Hold) port_.press_run_button(m);
         return true;
     }
     if (call.is("TRIGger:SOURce")) {
@@ -305,10 +295,6 @@ bool CommandLayer::acquisition(Call& call) {
     if (call.is("TRIGger:STATus")) {
         if (!c.query) return false;
         const bool complete = frame_complete();
-        if (single_pending_) {
-            call.answer += "WAIT";
-            return true;
-        }
         switch (s.run_mode) {
         case RunMode::Auto: call.answer += "RUN"; break;
         case RunMode::Normal: call.answer += complete ? "TD" : "WAIT"; break;
@@ -498,6 +484,8 @@ bool CommandLayer::waveform(Call& call) {
     const Torv& fs = ctx.frame_settings;
     const int ch = client.waveform_source;
     if (points) return call.answer += std::to_string(pairs), true;
+    // An empty block would leave a client's reader nothing to convert.
+    if (data && pairs == 0) return client.report(ScpiError::DataCorruptOrStale, "no captured frame"), true;
 
     // volts = (code - y reference) x y increment + y origin, the program's own conversion.
     const int position = ch == 0 ? fs.a_position : fs.b_position;

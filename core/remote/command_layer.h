@@ -7,7 +7,6 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,6 +33,12 @@ struct ClientState {
     WaveFormat waveform_format = WaveFormat::Byte;
 
     void report(ScpiError error, std::string_view detail = {});
+
+    // A line that waits at *OPC? or *WAI for the pending single capture: the command it goes on
+    // from and the answers it gave before.
+    bool held = false;
+    std::size_t resume_command = 0;
+    std::string held_answer;
 };
 
 // The volts/div indices the front panel offers, from the largest range to the smallest (the
@@ -49,12 +54,13 @@ public:
     CommandLayer(Scope& scope, ControlPort& port, std::string version);
 
     // Executes one line (without its terminator). The answers of its queries, joined by ';' and
-    // ended by '\n', are appended to `out`; a line without queries appends nothing.
-    void execute(std::string_view line, ClientState& client, std::string& out);
+    // ended by '\n', are appended to `out`; a line without queries appends nothing. False when
+    // the line waits at *OPC? or *WAI while a single capture is pending: nothing is appended
+    // yet, and the same line, executed again once no capture is pending, goes on from there.
+    bool execute(std::string_view line, ClientState& client, std::string& out);
 
-    // Runs what was deferred (the second half of a SINGLE pressed while running Auto). The
-    // server calls it on every poll.
-    void service();
+    // SINGLE was pressed (by any client or at the panel) and its capture is not complete.
+    bool capture_pending() const;
 
     // The last line executed, for the remote window (at most 200 characters).
     const std::string& last_command() const { return last_command_; }
@@ -71,15 +77,12 @@ private:
     bool files(Call& call);
     // Whole pairs of the frame on display before the first end-of-data code.
     uint32_t waveform_points() const;
-    void press(RunMode mode);
     bool frame_complete() const;
 
     Scope& scope_;
     ControlPort& port_;
     std::string version_;
     RunMode sweep_ = RunMode::Auto; // the mode :RUN returns to
-    bool single_pending_ = false;
-    std::chrono::steady_clock::time_point single_at_{};
     std::string last_command_;
     std::vector<ParsedCommand> commands_;
     std::vector<int> suffixes_;

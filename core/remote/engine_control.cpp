@@ -25,7 +25,6 @@ void EngineControl::press_run_button(RunMode mode) {
     Torv& s = ctx.current_settings;
     Torv& sent = ctx.sent_settings;
     s.single_armed = 1;
-    if (sent.run_mode == RunMode::Auto && triggered_mode(mode)) scope_.clear_request = true;
     if (live_mode(mode)) {
         s.view_offset = scope_.timebar_position();
         scope_.clear_traces();

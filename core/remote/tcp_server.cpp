@@ -138,7 +138,7 @@ bool TcpServer::serve(Client& c, short events, std::chrono::steady_clock::time_p
             if (n > 0) s.receive(std::string_view(read_buffer_.data(), static_cast<std::size_t>(n)));
         }
     }
-    while (lines < kLinesPerPoll && s.ready() && std::chrono::steady_clock::now() < deadline)
+    while (lines < kLinesPerPoll && s.ready(layer_) && std::chrono::steady_clock::now() < deadline)
         lines += s.run_lines(layer_, 1);
     while (!s.pending_output().empty()) {
         const std::string_view out = s.pending_output();
@@ -158,11 +158,10 @@ bool TcpServer::poll(int timeout_ms) {
         short want = 0;
         if (c->session.input_room() > 0) want |= POLLIN;
         if (!c->session.pending_output().empty()) want |= POLLOUT;
-        waiting_lines = waiting_lines || c->session.ready();
+        waiting_lines = waiting_lines || c->session.ready(layer_);
         fds_.push_back({c->fd, want, 0});
     }
     const int ready = ::poll(fds_.data(), fds_.size(), waiting_lines ? 0 : timeout_ms);
-    layer_.service();
     if (ready < 0) return false;
 
     bool ran = false;
@@ -173,7 +172,7 @@ bool TcpServer::poll(int timeout_ms) {
         const std::size_t i = (first_client_ + k) % served;
         Client& c = *clients_[i];
         const short events = fds_[i + 1].revents;
-        if (!events && !c.session.ready()) continue;
+        if (!events && !c.session.ready(layer_)) continue;
         std::size_t lines = 0;
         if (!serve(c, events, deadline, lines)) {
             ::close(c.fd);

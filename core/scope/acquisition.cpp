@@ -181,6 +181,7 @@ void Scope::ReadTimerTimer() {
         if (link_.link_status != kLibSuccess || got == 0) break;
         got = std::min(got, want);
         queued_ -= got;
+        bytes_read_ += got;
         if (!assemble(chunk_.data(), got)) return;
         if (got < want) break;
     }
@@ -191,6 +192,7 @@ void Scope::feed(const uint8_t* bytes, uint32_t count) {
     while (count > 0) {
         const uint32_t n = std::min(count, kReadChunk);
         queued_ = count - n;
+        bytes_read_ += n;
         if (!assemble(bytes, n)) {
             // Resynchronisation or a dropped backlog took the rest of this read.
             queued_ = 0;
@@ -212,6 +214,7 @@ bool Scope::assemble(const uint8_t* chunk, uint32_t count) {
         packet_expected_ = packet_received_ > 3 ? pb[0] + 256u * pb[1] : kMinPacketLength;
         while (packet_received_ < packet_expected_ && pos < count) {
             if (packet_received_ == 4) packet_expected_ = pb[0] + 256u * pb[1];
+            if (packet_received_ == 0) packet_start_ = bytes_read_ - (count - pos);
             pb[packet_received_++] = chunk[pos++];
             if (packet_expected_ > kMaxPacketLength) {
                 resynchronise();
@@ -236,7 +239,10 @@ void Scope::complete_packet() {
     const Sample type = pb[2];
     if (length == kInfoPacketLength && type == kInfoPacketType) handle_info_packet();
     packet_received_ = 0;
-    if (type == kDataPacketType && (length == kMaxPacketLength || length == kShortDataPacketLength)) {
+    // A data packet that began before the current run mode was sent belongs to the old mode: in
+    // Single it would pass for the capture.
+    const bool old_mode = packet_start_ < run_mode_start_;
+    if (type == kDataPacketType && (length == kMaxPacketLength || length == kShortDataPacketLength) && !old_mode) {
         frame_count_ = length - 3;
         if (first_frame_pending) {
             first_frame_pending = false;
@@ -290,6 +296,7 @@ void Scope::discard_queued() {
             link_.link_status = lib.read_data(h, chunk_.data(), want, &got);
             if (link_.link_status != kLibSuccess || got == 0) break;
             queued_ -= std::min(got, want);
+            bytes_read_ += std::min(got, want);
             if (got < want) break;
         }
     }
@@ -300,6 +307,14 @@ void Scope::drop_backlog() {
     discard_queued();
     packet_received_ = 0;
     read_dropped_ = true;
+}
+
+void Scope::mark_run_mode_start() {
+    run_mode_start_ = bytes_read_;
+    if (!link_.connected()) return;
+    uint32_t rx = 0, tx = 0, events = 0;
+    if (link_.library().get_queue_status(link_.connected_handle(), &rx, &tx, &events) == kLibSuccess)
+        run_mode_start_ += rx;
 }
 
 void Scope::handle_info_packet() {

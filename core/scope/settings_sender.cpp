@@ -76,8 +76,9 @@ bool Scope::send_run_mode() {
         reset_roll_state();
         sent.time_base = cur.time_base;
         const int32_t code = time_base_code(cur.time_base, ctx_.device_model);
-        if (!send_command(reg::kRun, kRunStop) ||
-            !send_command(reg::kTimeBaseHigh, static_cast<uint8_t>((code >> 8) & 0xFF)) ||
+        if (!send_command(reg::kRun, kRunStop)) return false;
+        mark_run_mode_start();
+        if (!send_command(reg::kTimeBaseHigh, static_cast<uint8_t>((code >> 8) & 0xFF)) ||
             !send_command(reg::kTimeBaseLow, static_cast<uint8_t>(code & 0xFF)))
             return false;
         value = run_code();

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
 # End to end with a client nobody here wrote: pyvisa's pure-Python backend drives
-# "orv5800-cli serve --simulate" over a raw socket, sets up a capture, takes a single capture and
-# reads the waveform and the peak-to-peak voltage.
+# "orv5800-cli serve --simulate" over a raw socket, sets up a capture, takes single captures with
+# *OPC? and *WAI and reads the waveform and the peak-to-peak voltage.
 # Usage: serve_pyvisa_test.py ORV5800_CLI PROGRAM_DIR
 import os
 import shutil
@@ -10,7 +10,6 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 
 try:
     import pyvisa
@@ -50,17 +49,25 @@ try:
     inst.write(":CHAN1:SCAL 1;:CHAN1:COUP DC;:CHAN1:POS 0;:TIM:SCAL 1ms")
     inst.write(":TRIG:SOUR CHAN1;:TRIG:SLOP POS;:TRIG:LEV 0;:TRIG:POS 50")
     check(inst.query(":CHAN1:SCAL?;:TIM:SCAL?") == "1.000000E+00;1.000000E-03", "settings read back")
-    inst.write(":SINGle")
-    deadline = time.time() + 10
-    while inst.query(":TRIG:STAT?") != "STOP":
-        check(time.time() < deadline, "the single capture completes")
-        time.sleep(0.05)
-
     inst.write(":WAV:SOUR CHAN1;:WAV:FORM BYTE")
+    # The most common script, twenty times in a row (every other time from a running Auto):
+    # *OPC? answers once the capture is complete, so the waveform read next is the whole capture.
+    for run in range(20):
+        if run % 2 == 0:
+            inst.write(":RUN")
+        inst.write(":SING")
+        check(inst.query("*OPC?") == "1", "*OPC? after :SING")
+        codes = inst.query_binary_values(":WAV:DATA?", datatype="B", header_fmt="ieee", container=list)
+        check(len(codes) == 3072, "run %d: a whole frame, %d points" % (run, len(codes)))
+
+    # *WAI holds the later commands of its line the same way.
+    inst.write(":SING;*WAI")
+    codes = inst.query_binary_values(":WAV:DATA?", datatype="B", header_fmt="ieee", container=list)
+    check(len(codes) == 3072, "after *WAI: a whole frame, %d points" % len(codes))
+
     pre = inst.query_ascii_values(":WAV:PRE?")
     points, y_increment, y_origin, y_reference = int(pre[1]), pre[4], pre[5], pre[6]
-    codes = inst.query_binary_values(":WAV:DATA?", datatype="B", header_fmt="ieee", container=list)
-    check(len(codes) == points == 3072, "a whole frame: %d of %d points" % (len(codes), points))
+    check(points == 3072, "the preamble counts %d points" % points)
     volts = [(c - y_reference) * y_increment + y_origin for c in codes]
     vpp = float(inst.query(":MEAS:VPP? CHAN1"))
     check(vpp < 9e37, "a peak-to-peak value")
@@ -68,6 +75,16 @@ try:
     swing = max(volts) - min(volts)
     check(abs(vpp - swing) <= abs(y_increment) * 1.001, "VPP %g against the waveform's swing %g" % (vpp, swing))
     check(inst.query(":SYST:ERR?") == '0,"No error"', "no error on the way")
+
+    # A capture that never comes: the waiting client's *OPC? holds only that client; another one
+    # is answered meanwhile, and its :STOP ends the wait.
+    other = rm.open_resource("TCPIP0::127.0.0.1::%d::SOCKET" % port, read_termination="\n",
+                             write_termination="\n", timeout=5000)
+    inst.write(":TRIG:LEV 4.5;:SING;*OPC?")
+    check(other.query("*IDN?").startswith("Talvor,RTM5800"), "the other client is answered")
+    other.write(":STOP")
+    check(inst.read() == "1", "*OPC? once the capture is no longer pending")
+    other.close()
     inst.close()
     rm.close()
     print("VPP %.3f V over %d points" % (vpp, points))

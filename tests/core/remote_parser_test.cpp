@@ -3,6 +3,7 @@
 // asks of the front panel (with its range checks), the error queue and the per-client buffers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/remote/client_session.h"
@@ -241,10 +242,10 @@ TEST(RemoteSession, AClientThatDoesNotReadIsPausedAndAnOversizedAnswerDropped) {
     // more input is taken.
     EXPECT_EQ(s.run_lines(rig.layer, 100), 4u);
     EXPECT_GE(s.pending_output().size(), ClientSession::kPauseOutput);
-    EXPECT_FALSE(s.ready());
+    EXPECT_FALSE(s.ready(rig.layer));
     EXPECT_EQ(s.input_room(), 0u);
     s.consume_output(s.pending_output().size());
-    EXPECT_TRUE(s.ready());
+    EXPECT_TRUE(s.ready(rig.layer));
     EXPECT_EQ(s.run_lines(rig.layer, 100), 4u);
 
     // One answer larger than the whole bound is never queued.
@@ -253,4 +254,40 @@ TEST(RemoteSession, AClientThatDoesNotReadIsPausedAndAnOversizedAnswerDropped) {
     t.receive(":DISP:DATA? PNG\n:SYST:ERR?\n");
     EXPECT_EQ(t.run_lines(rig.layer, 10), 2u);
     EXPECT_EQ(t.pending_output(), "-410,\"Query INTERRUPTED\"\n");
+}
+
+// While a single capture is pending, *OPC? and *WAI hold the rest of their client's line and its
+// later lines (the answers before them kept), and let them go on once the capture is on display
+// or another mode ends the wait; another client is served meanwhile. Without a frame,
+// :WAV:DATA? answers nothing and queues -230.
+TEST(RemoteSession, OpcAndWaiWaitForThePendingSingleCapture) {
+    RemoteRig rig;
+    EXPECT_EQ(rig.run("*OPC?"), "1") << "nothing pending";
+    EXPECT_EQ(rig.run(":WAV:DATA?;*IDN?"), "Talvor,RTM5800,0,2.10");
+    EXPECT_EQ(rig.run(":SYST:ERR?"), "-230,\"Data corrupt or stale;no captured frame\"");
+
+    Torv& s = rig.ctx.current_settings;
+    s.run_mode = RunMode::Single; // pressed, nothing captured yet
+    ClientSession client, other;
+    client.receive(":WAV:POIN?;*OPC?;:WAV:POIN?\n:TRIG:STAT?\n");
+    other.receive("*IDN?\n");
+    EXPECT_EQ(client.run_lines(rig.layer, 10), 0u);
+    EXPECT_FALSE(client.ready(rig.layer));
+    EXPECT_EQ(client.pending_output(), "");
+    EXPECT_EQ(other.run_lines(rig.layer, 10), 1u);
+    EXPECT_EQ(client.run_lines(rig.layer, 10), 0u) << "still pending";
+
+    std::fill_n(rig.scope.load_buffer(), kDisplayCount, Sample{100});
+    rig.scope.show_loaded_frame(kDisplayCount);
+    EXPECT_TRUE(client.ready(rig.layer));
+    EXPECT_EQ(client.run_lines(rig.layer, 10), 2u);
+    EXPECT_EQ(client.pending_output(), "0;1;3072\nSTOP\n");
+    client.consume_output(client.pending_output().size());
+
+    rig.scope.set_frame_length(0); // pressed again
+    client.receive("*WAI;:TRIG:STAT?\n");
+    EXPECT_EQ(client.run_lines(rig.layer, 10), 0u);
+    s.run_mode = RunMode::Hold;
+    EXPECT_EQ(client.run_lines(rig.layer, 10), 1u);
+    EXPECT_EQ(client.pending_output(), "STOP\n");
 }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/engine_fakes.h"
+#include "core/remote/engine_control.h"
 #include "core/scope/front_end.h"
 #include "sim/instrument.h"
 #include "sim/options.h"
@@ -291,11 +292,7 @@ TEST_F(E2eEngine, NormalSingleAndTriggerPlacementThroughTheSimulator) {
         cur.time_base = static_cast<uint8_t>(time_base);
         cur.run_mode = RunMode::Normal;
         apply();
-        // Stop, and let what the instrument sent in Normal drain away (Hold drops packets): a
-        // frame still queued from Normal is not the single capture.
-        cur.run_mode = RunMode::Hold;
-        ASSERT_TRUE(scope->send_settings());
-        frames_within(300ms);
+        // Straight from Normal: a frame still queued from it is not the single capture.
         for (int press = 0; press < 2; ++press) {
             press_single();
             const int before = hooks.frames;
@@ -375,4 +372,53 @@ TEST_F(E2eEngineOnFaultyLink, StreamedFramesCannotCompleteAndTheLinkIsReported) 
     normal_at(12);
     ASSERT_TRUE(run_until([&] { return link_reported(); }, 20s)) << hooks.frames << " frames";
     EXPECT_GE(scope->resync_count(), kLinkErrorResyncs);
+}
+
+namespace {
+
+class E2eEngineOnVirtualClock : public E2eEngine {
+    void configure(sim::SimulatorOptions& o) override { o.virtual_clock = true; }
+};
+
+} // namespace
+
+// SINGLE pressed while Auto runs, an Auto frame still queued each time: that frame belongs to the
+// old mode and is dropped; the capture SINGLE asked for is committed once, triggered, and is still
+// what the view is given ticks later.
+TEST_F(E2eEngineOnVirtualClock, SingleFromAutoKeepsItsCaptureTwentyTimesInARow) {
+    ASSERT_TRUE(scope->connect("Dev0"));
+    remote::EngineControl panel(*scope);
+    panel.set_time_base(7); // 1 ms/div: whole frames from the instrument
+    const auto tick = [&] {
+        time.finish();
+        scope->ReadTimerTimer();
+    };
+    const DeviceHandle h = scope->link().connected_handle();
+    const auto queue_an_auto_frame = [&] {
+        for (int i = 0; i < 8; ++i) {
+            uint32_t rx = 0, tx = 0, events = 0;
+            if (orblink_library().get_queue_status(h, &rx, &tx, &events) != kLibSuccess) return false;
+            if (rx >= kMaxPacketLength) return true;
+            tick(); // an information packet came first
+        }
+        return false;
+    };
+    const int level = 127 - ctx.current_settings.trigger_level;
+    for (int press = 0; press < 20; ++press) {
+        SCOPED_TRACE(press);
+        panel.press_run_button(RunMode::Auto);
+        const int auto_start = hooks.frames;
+        for (int i = 0; i < 20 && hooks.frames < auto_start + 2; ++i) tick();
+        ASSERT_GE(hooks.frames, auto_start + 2) << "Auto runs";
+        ASSERT_TRUE(queue_an_auto_frame());
+
+        const int before = hooks.frames;
+        panel.press_run_button(RunMode::Single);
+        for (int i = 0; i < 10; ++i) tick();
+        EXPECT_EQ(hooks.frames, before + 1) << "the capture alone";
+        EXPECT_TRUE(triggered_at(hooks.last, scope->pretrigger_entries() / 2, level));
+        const FrameJob& shown = time.last();
+        ASSERT_EQ(shown.frame_length, scope->frame_count());
+        EXPECT_TRUE(std::equal(hooks.last.begin(), hooks.last.end(), shown.samples.get())) << "the capture stays";
+    }
 }

@@ -70,7 +70,6 @@ protected:
             time.finish();
             peak.finish();
             scope->ReadTimerTimer();
-            layer->service();
             if (done()) return true;
             std::this_thread::sleep_for(40ms);
         }
@@ -249,7 +248,7 @@ TEST_F(RemoteEngine, MeasurementsAreThePanelsReadingsOfTheFrameOnDisplay) {
 }
 
 TEST_F(RemoteEngine, SinglePressedWhileRunningAutoStillCapturesAFrame) {
-    // From Auto the panel's SINGLE clears the traces for three ticks; the capture must survive.
+    // The Auto frames still on their way are not the capture, and do not hide it.
     EXPECT_EQ(run(":SING;:TRIG:STAT?"), "WAIT");
     ASSERT_TRUE(run_until([&] { return run(":TRIG:STAT?") == "STOP"; }));
     EXPECT_EQ(ctx.current_settings.run_mode, RunMode::Single);

@@ -138,18 +138,33 @@ TEST_F(FrontPanelControls, RunModeButtons) {
     EXPECT_EQ(settings().view_offset, scope.timebar_position());
     // The drawn column is truncated to a pixel.
     EXPECT_NEAR(settings().trigger_x_percent, drawn * 100.0 / (w - 1), 100.0 / (w - 1));
+}
 
-    // From Auto to Normal or Single the traces are cleared for a few ticks; not from Hold.
-    for (const int next : {2, 3}) {
-        form().sp_control0Click(1);
-        scope.clear_request = false;
-        form().sp_control0Click(next);
-        EXPECT_TRUE(scope.clear_request) << next;
+// SINGLE pressed while AUTO runs, twenty times over: each press leaves on the screen a capture
+// triggered where the trigger was placed, and it is still there after several more redraws.
+TEST_F(FrontPanelControls, SingleFromAutoLeavesATriggeredCaptureThatStays) {
+    const orv::Scope& scope = form().scope();
+    const auto captured = [&] {
+        const orv::Sample* f = scope.frame_samples();
+        return scope.frame_length() == scope.frame_count() && f[0] != orv::kEndOfData;
+    };
+    const int level = 127 - settings().trigger_level;
+    for (int press = 0; press < 20; ++press) {
+        SCOPED_TRACE(press);
+        form().sp_control0Click(static_cast<int>(orv::RunMode::Auto));
+        uint64_t shown = form().frames_shown();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form().frames_shown() > shown + 1; }, 5000));
+        form().sp_control0Click(static_cast<int>(orv::RunMode::Single));
+        ASSERT_TRUE(QTest::qWaitFor(captured, 5000));
+        shown = form().frames_shown();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form().frames_shown() > shown + 2; }, 5000));
+        ASSERT_TRUE(captured()) << "the capture stays";
+        // The rising crossing of channel A at the trigger pair.
+        const uint32_t pair = scope.pretrigger_entries() / 2;
+        const orv::Sample* f = scope.frame_samples();
+        EXPECT_GT(f[2 * (pair - 1)], level);
+        EXPECT_LE(f[2 * pair], level);
     }
-    form().sp_control0Click(0);
-    scope.clear_request = false;
-    form().sp_control0Click(2);
-    EXPECT_FALSE(scope.clear_request);
 }
 
 // In Hold the frame on screen stays; zooming the time base about the view centre keeps the
