@@ -19,6 +19,7 @@ std::string_view error_text(ScpiError error) {
     case ScpiError::DataOutOfRange: return "Data out of range";
     case ScpiError::TooMuchData: return "Too much data";
     case ScpiError::IllegalParameterValue: return "Illegal parameter value";
+    case ScpiError::DataQuestionable: return "Data questionable";
     case ScpiError::QueueOverflow: return "Queue overflow";
     case ScpiError::QueryInterrupted: return "Query INTERRUPTED";
     }

@@ -23,6 +23,7 @@ enum class ScpiError : int {
     DataOutOfRange = -222,
     TooMuchData = -223,
     IllegalParameterValue = -224,
+    DataQuestionable = -231,
     QueueOverflow = -350,
     QueryInterrupted = -410,
 };
