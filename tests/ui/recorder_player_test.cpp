@@ -105,7 +105,7 @@ TEST_F(RecorderWindow, SetsThatCannotPlayAreRefusedWithTheirMessage) {
         "bench.orv: not a recorder file set (a header under 8 bytes, or counts that do not fit its segments)";
     const struct {
         const char* what;
-        std::string header; // replaces the header's first bytes; empty keeps the set as recorded
+        std::string header; // the header written over; empty keeps the set as recorded
         std::string text;
     } cases[] = {
         {"no frames", {}, "Empty File!"},
