@@ -36,6 +36,7 @@ int orv_to_dat(const fs::path& in, const fs::path& out_dir) {
     switch (recorder::read_set_info(in.string(), info)) {
     case recorder::OpenStatus::Ok: break;
     case recorder::OpenStatus::Empty: return fail("Empty File!");
+    case recorder::OpenStatus::NotASet: return fail((in.string() + ": " + std::string(recorder::kNotARecorderSet)).c_str());
     case recorder::OpenStatus::ReadFailed: return fail("Can't perform file operations: Open, Read or Close.");
     }
     std::error_code ec;

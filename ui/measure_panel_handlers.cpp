@@ -39,8 +39,14 @@ bool put_text_on_clipboard(const std::string& text) {
     return clipboard->text() == s;
 }
 
+// A reading taken on a clipped trace: orange (in the preferences' BGR order), whatever the
+// label's own colour; its text stays as it is.
+constexpr uint32_t kClippedColour = 0x0080FF;
+
 void style_label(QLabel* l, uint32_t colour) {
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(orv::render::to_qcolor(colour).name()));
+    const QString sheet = QStringLiteral("color: %1;").arg(orv::render::to_qcolor(colour).name());
+    // Every pass restyles the labels; an unchanged sheet is not set again.
+    if (l->styleSheet() != sheet) l->setStyleSheet(sheet);
 }
 
 // 16 points in a face of Arial's widths where there is one: the labels keep their fixed width,
@@ -154,9 +160,12 @@ void TMainForm::measurepanelResize() {
     int left = 10;
     int top = 7;
     for (int i = 0; i < kMeasureTexts; ++i) {
-        QLabel* l = mrl[static_cast<std::size_t>(i)];
-        const std::string_view text = orv::measure_label_text(a.result, i, a.items[static_cast<std::size_t>(i)], count);
+        const auto k = static_cast<std::size_t>(i);
+        QLabel* l = mrl[k];
+        const std::string_view text = orv::measure_label_text(a.result, i, a.items[k], count);
         l->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+        const bool clipped = i < count && orv::measure_item_clipped(a.result, a.items[k]);
+        style_label(l, clipped ? kClippedColour : a.colours[k]);
         if (i > 0 && width < left + l->width() + 1) {
             top += l->height();
             left = 10;

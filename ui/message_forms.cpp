@@ -4,6 +4,7 @@
 #include "ui/help/core_texts.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -78,6 +79,10 @@ void show_message_box(std::string_view text, std::string_view caption) {
         return;
     }
     QMessageBox::information(nullptr, shown_caption, shown_text);
+}
+
+QString unreadable_file_text(const QString& path, std::string_view reason) {
+    return QFileInfo(path).fileName() + QStringLiteral(": ") + core_text(reason);
 }
 
 } // namespace orv::ui

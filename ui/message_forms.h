@@ -46,4 +46,8 @@ using MessageSink = std::function<void(std::string_view text, std::string_view c
 void set_message_sink(MessageSink sink);
 void show_message_box(std::string_view text, std::string_view caption);
 
+// "NAME: why" for a file the program cannot read: the file's name and the engine's reason, the
+// reason in the interface language.
+QString unreadable_file_text(const QString& path, std::string_view reason);
+
 } // namespace orv::ui

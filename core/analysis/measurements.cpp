@@ -39,13 +39,17 @@ void statistics(std::span<const MeasureSample> samples, uint32_t pairs, int ch, 
     double min = 255.0;
     double sum = 0.0;
     double sum_sq = 0.0;
+    bool clipped = false;
     for (uint32_t i = 0; i < pairs; ++i) {
-        const double d = 127.0 - samples[2 * i + ch] - position;
+        const int code = samples[2 * i + ch];
+        clipped |= code == 0 || code == 255;
+        const double d = 127.0 - code - position;
         max = std::max(max, d);
         min = std::min(min, d);
         sum += d;
         sum_sq += d * d;
     }
+    r.clipped = clipped;
     r.max = max;
     r.min = min;
     r.avg = sum / pairs;
@@ -172,6 +176,11 @@ void measure_frame(std::span<const MeasureSample> samples, uint32_t frame_length
         }
         frequency_text(out.texts[base + 5], kMeasureNames[base + 5], r.frequency_khz);
     }
+}
+
+bool measure_item_clipped(const MeasureResult& result, int selection_index) {
+    if (!result.measured || selection_index < 0 || selection_index >= kMeasureTexts) return false;
+    return result.channel[selection_index < kBVavg ? 0u : 1u].clipped;
 }
 
 TrackingDecision decide_tracking(const MeasureResult& result, std::span<const MeasureSample> samples,

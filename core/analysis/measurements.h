@@ -46,6 +46,9 @@ struct ChannelReadings {
     int last_edge = 0;
     double periods = -0.5;
     double frequency_khz = kNoFrequency;
+    // The window reaches code 0 or 255: the trace left the converter's range, so every reading
+    // of the channel may be short of the signal.
+    bool clipped = false;
 
     bool frequency_valid() const { return frequency_khz != kNoFrequency; }
 };
@@ -75,6 +78,9 @@ MeasureFrame measure_frame_from(const Torv& frame_settings, int device_model, do
 // `samples`.
 void measure_frame(std::span<const MeasureSample> samples, uint32_t frame_length,
                    const MeasureFrame& frame, MeasureResult& out);
+
+// The reading a selection index shows was taken on a clipped trace.
+bool measure_item_clipped(const MeasureResult& result, int selection_index);
 
 // Volts of a reading of `counts` on a channel.
 constexpr double measure_volts(double counts, double volts_per_div, double counts_per_div) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/files/settings_check.h"
@@ -35,8 +36,12 @@ enum class DatStatus {
     OpenFailed,  // "File Open Error"
     ReadFailed,  // "File Open Error"
     WriteFailed, // "File Save Error"
-    Rejected,    // too short, too long or malformed: ignored without a message, nothing changes
+    Rejected,    // too short, too long or malformed: kDatFileRejected, nothing changes
 };
+
+// Why a file is Rejected, as the command line and the window both say it.
+inline constexpr std::string_view kDatFileRejected =
+    "not an oscilloscope data file (under 50 bytes, over 32000 entries or a bad trailer)";
 
 struct DatLoad {
     DatStatus status = DatStatus::Rejected;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/scope/torv.h"
@@ -28,9 +29,13 @@ enum class ModeStatus {
     Ok,
     OpenFailed,  // "Can't perform mode operations: Open, Read or Close."
     ReadFailed,  // "Can't perform file operations: Open, Read or Close."
-    Rejected,    // short, long or with a time base no table has: the open error, nothing applied
+    Rejected,    // short, long or with a time base no table has: the open error and
+                 // kModeFileRejected, nothing applied
     WriteFailed, // "Can't perform Mode Save operation."
 };
+
+inline constexpr std::string_view kModeFileRejected =
+    "not a mode file (not 475 bytes long, or a time base no table has)";
 
 struct ModeLoad {
     ModeStatus status = ModeStatus::Rejected;

@@ -23,6 +23,9 @@ inline constexpr uint32_t kLogicFileMaxEntries = 6144;
 inline constexpr int32_t kLogicFileMaxSamples = 4 * static_cast<int32_t>(kLogicFileMaxEntries);
 
 inline constexpr std::string_view kLogicFileFormatError = "Logic Scope File Format Error.";
+// Said with kLogicFileFormatError.
+inline constexpr std::string_view kLogicFileRejected =
+    "not a logic data file (under 48 bytes, a header field out of range or fewer entries than it counts)";
 inline constexpr std::string_view kLogicFileOpenError = "Can't perform file operations: Open, Read or Close.";
 inline constexpr std::string_view kLogicFileOpenCaption = "File Open Error";
 inline constexpr std::string_view kLogicFileSaveError = "Can't perform file Save operation.";

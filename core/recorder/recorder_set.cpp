@@ -215,10 +215,14 @@ OpenStatus read_set_info(const std::string& header_path, SetInfo& info) {
     Fd f(::open(header_path.c_str(), O_RDONLY | O_CLOEXEC));
     if (f.fd < 0) return OpenStatus::Empty;
     uint8_t counts[8];
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0) return OpenStatus::ReadFailed;
+    if (st.st_size < static_cast<off_t>(sizeof counts)) return OpenStatus::NotASet;
     if (pread_all(f.fd, counts, sizeof counts, 0) != sizeof counts) return OpenStatus::ReadFailed;
     const uint32_t total = get32(counts);
     const uint32_t samples = get32(counts + 4);
-    if (total == 0 || samples == 0 || samples > kMaxSamplesPerFrame) return OpenStatus::Empty;
+    if (total == 0) return OpenStatus::Empty;
+    if (samples == 0 || samples > kMaxSamplesPerFrame) return OpenStatus::NotASet;
     // The segments decide how many frames play, not the count: a recording that was killed wrote
     // its records whole but counted them up to a second late. The chain of segments goes on while
     // each holds exactly 100 records; the first that holds fewer ends it with its whole records
@@ -232,7 +236,7 @@ OpenStatus read_set_info(const std::string& header_path, SetInfo& info) {
         segment_path(seg, header_path, index);
         const long long size = file_size(seg);
         if (size < r || size > full) {
-            if (index == 0) return OpenStatus::Empty;
+            if (index == 0) return OpenStatus::NotASet;
             break;
         }
         records += static_cast<uint64_t>(size / r);

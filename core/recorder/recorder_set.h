@@ -122,13 +122,18 @@ struct SetInfo {
 enum class OpenStatus {
     Ok,
     Empty,      // "Empty File!" / "Oscilloscope File Open Error"
+    NotASet,    // kNotARecorderSet / "Oscilloscope File Open Error"
     ReadFailed, // "Can't perform file operations: Open, Read or Close." / "File Open Error"
 };
 
-// Reads and checks a header: no frames, a frame size of 0 or above 6144 entries, or a record
-// size that does not fit segment 0 make the set "empty" (the player would otherwise read records
-// of the wrong size into a frame buffer). `total_frames` is then the number of whole records in
-// the segments, which after a crash exceeds the header's count by what its last second wrote.
+inline constexpr std::string_view kNotARecorderSet =
+    "not a recorder file set (a header under 8 bytes, or counts that do not fit its segments)";
+
+// Reads and checks a header. A header that cannot be opened or counts no frames is an empty set;
+// one under 8 bytes, with a frame size of 0 or above 6144 entries, or whose record size does not
+// fit segment 0 is not a set (the player would otherwise read records of the wrong size into a
+// frame buffer). `total_frames` is then the number of whole records in the segments, which after
+// a crash exceeds the header's count by what its last second wrote.
 OpenStatus read_set_info(const std::string& header_path, SetInfo& info);
 
 // Loads records of one set. Holds no descriptor between loads.

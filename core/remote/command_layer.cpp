@@ -431,6 +431,8 @@ bool CommandLayer::measure(Call& call) {
                   measure_frame_from(ctx.frame_settings, ctx.device_model, ctx.counts_per_div), measure_);
     const ChannelReadings& r = measure_.channel[static_cast<std::size_t>(ch)];
     if (!measure_.measured) return call.number(kNotANumber), true;
+    // The value is answered; the queue says the trace was clipped, as the panel's colour does.
+    if (r.clipped) client.report(ScpiError::DataQuestionable);
     if (item == 5) return call.number(r.frequency_valid() ? r.frequency_khz * 1000.0 : kNotANumber), true;
     const std::array<double, 5> counts{r.avg, r.rms, r.max, r.min, r.pp};
     const double vpd = ch == 0 ? ctx.frame_settings.a_volts_per_div : ctx.frame_settings.b_volts_per_div;

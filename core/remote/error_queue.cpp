@@ -20,6 +20,7 @@ std::string_view error_text(ScpiError error) {
     case ScpiError::TooMuchData: return "Too much data";
     case ScpiError::IllegalParameterValue: return "Illegal parameter value";
     case ScpiError::DataCorruptOrStale: return "Data corrupt or stale";
+    case ScpiError::DataQuestionable: return "Data questionable";
     case ScpiError::QueueOverflow: return "Queue overflow";
     case ScpiError::QueryInterrupted: return "Query INTERRUPTED";
     }

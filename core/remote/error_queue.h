@@ -24,6 +24,7 @@ enum class ScpiError : int {
     TooMuchData = -223,
     IllegalParameterValue = -224,
     DataCorruptOrStale = -230,
+    DataQuestionable = -231,
     QueueOverflow = -350,
     QueryInterrupted = -410,
 };

@@ -129,6 +129,22 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
         <source>Link errors: no whole frame comes from the instrument. Check the USB cable.</source>
         <translation>链路错误：仪器送来的数据没有一帧完整。请检查 USB 电缆。</translation>
     </message>
+    <message>
+        <source>not an oscilloscope data file (under 50 bytes, over 32000 entries or a bad trailer)</source>
+        <translation>不是示波器数据文件（不足 50 字节、超过 32000 个数据或文件尾无效）</translation>
+    </message>
+    <message>
+        <source>not a mode file (not 475 bytes long, or a time base no table has)</source>
+        <translation>不是模式文件（长度不是 475 字节，或时基无效）</translation>
+    </message>
+    <message>
+        <source>not a logic data file (under 48 bytes, a header field out of range or fewer entries than it counts)</source>
+        <translation>不是逻辑分析仪数据文件（不足 48 字节、文件头字段超出范围或数据少于其计数）</translation>
+    </message>
+    <message>
+        <source>not a recorder file set (a header under 8 bytes, or counts that do not fit its segments)</source>
+        <translation>不是记录文件组（文件头不足 8 字节，或其计数与分段文件不符）</translation>
+    </message>
 </context>
 <context>
     <name>orv::ui::CalibrationLinks</name>
@@ -1180,6 +1196,12 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
     <message>
         <source>Save As V&amp;CD</source>
         <translation>另存为 VCD(&amp;C)</translation>
+    </message>
+    <message>
+        <source>No program to show the user manual. It is here:
+%1</source>
+        <translation>没有可显示用户手册的程序。手册位于：
+%1</translation>
     </message>
 </context>
 <context>

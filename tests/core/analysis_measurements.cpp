@@ -190,6 +190,40 @@ TEST(AnalysisMeasurements, WindowStopsAtEndOfDataAndAtTheRecord) {
     EXPECT_EQ(m.window, 100u);
 }
 
+// A channel is clipped when its window reaches code 0 or 255, once is enough; codes outside the
+// window and the other channel's codes do not count.
+TEST(AnalysisMeasurements, ClippedChannelsAreMarkedWithTheirReadings) {
+    const auto once = [](int code) { return [code](int i) { return i == 700 ? code : 127; }; };
+    const struct {
+        const char* what;
+        std::function<int(int)> a, b;
+        uint32_t length;
+        bool a_clipped, b_clipped;
+    } cases[] = {
+        {"inside the range", square(1, 254, 100), square(254, 1, 100), kFull, false, false},
+        {"A at 255 once", once(255), flat(127), kFull, true, false},
+        {"A at 0", square(0, 127, 100), flat(127), kFull, true, false},
+        {"B at 0 once", flat(127), once(0), kFull, false, true},
+        {"B at 255", flat(127), square(127, 255, 100), kFull, false, true},
+        {"both", flat(0), flat(255), kFull, true, true},
+        {"beyond the window", once(0), once(255), 1400, false, false},
+        {"a window too short to measure", flat(0), flat(255), 10, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MeasureResult m = measure(record(c.a, c.b), frame_at(7, 1.0), c.length);
+        EXPECT_EQ(m.channel[0].clipped, c.a_clipped);
+        EXPECT_EQ(m.channel[1].clipped, c.b_clipped);
+        for (int item = 0; item < kMeasureTexts; ++item)
+            EXPECT_EQ(measure_item_clipped(m, item), item < kBVavg ? c.a_clipped : c.b_clipped) << item;
+    }
+    // The texts do not change with the mark.
+    const MeasureResult clipped = measure(record(flat(0), flat(127)), frame_at(7, 1.0));
+    EXPECT_EQ(clipped.texts[kAVavg], "A: Vavg= 5.080 V");
+    EXPECT_FALSE(measure_item_clipped(clipped, -1));
+    EXPECT_FALSE(measure_item_clipped(clipped, kMeasureTexts));
+}
+
 TEST(AnalysisMeasurements, NoFrequencyWithoutAValidTimeBase) {
     const auto r = record(square(77, 177, 250), flat(127));
     for (double ms : {0.0, -1.0}) {

@@ -255,12 +255,12 @@ TEST_F(RecorderSetTest, ReaderCountsTheWholeRecordsOfTheSegments) {
         {"a short segment 0 ends the set", 150, 6144, 50 * R, 100 * RL, OpenStatus::Ok, 50},
         {"a segment 1 of other records ends it", 150, 6144, 100 * R, 150 * RL, OpenStatus::Ok, 100},
         {"no frames", 0, 6144, 3 * R, kNone, OpenStatus::Empty, 0},
-        {"the spaces of a set never closed", 0x20202020, 0x20202020, 3 * R, kNone, OpenStatus::Empty, 0},
-        {"no samples", 3, 0, 3 * R, kNone, OpenStatus::Empty, 0},
-        {"more samples than a frame", 3, 6145, 3 * record_bytes(6145), kNone, OpenStatus::Empty, 0},
-        {"records of another size", 150, 5000, 100 * R, kNone, OpenStatus::Empty, 0},
-        {"no whole record", 3, 6144, R - 1, kNone, OpenStatus::Empty, 0},
-        {"a segment longer than 100 records", 3, 5000, 100 * R, kNone, OpenStatus::Empty, 0},
+        {"the spaces of a set never closed", 0x20202020, 0x20202020, 3 * R, kNone, OpenStatus::NotASet, 0},
+        {"no samples", 3, 0, 3 * R, kNone, OpenStatus::NotASet, 0},
+        {"more samples than a frame", 3, 6145, 3 * record_bytes(6145), kNone, OpenStatus::NotASet, 0},
+        {"records of another size", 150, 5000, 100 * R, kNone, OpenStatus::NotASet, 0},
+        {"no whole record", 3, 6144, R - 1, kNone, OpenStatus::NotASet, 0},
+        {"a segment longer than 100 records", 3, 5000, 100 * R, kNone, OpenStatus::NotASet, 0},
     };
     for (const Case& c : cases) {
         write_set(c.total, c.samples, c.seg0, c.seg1);
@@ -271,10 +271,10 @@ TEST_F(RecorderSetTest, ReaderCountsTheWholeRecordsOfTheSegments) {
     write_set(3, 6144, 3 * R, kNone);
     fs::remove(seg(0));
     SetInfo info;
-    EXPECT_EQ(read_set_info(header, info), OpenStatus::Empty) << "no segment 0";
+    EXPECT_EQ(read_set_info(header, info), OpenStatus::NotASet) << "no segment 0";
     EXPECT_EQ(read_set_info((dir / "none.orv").string(), info), OpenStatus::Empty) << "no header";
     std::ofstream(header, std::ios::binary | std::ios::trunc) << "abc";
-    EXPECT_EQ(read_set_info(header, info), OpenStatus::ReadFailed) << "a header cut short";
+    EXPECT_EQ(read_set_info(header, info), OpenStatus::NotASet) << "a header cut short";
 }
 
 TEST_F(RecorderSetTest, ReaderResetsOnRecordsItCannotShow) {

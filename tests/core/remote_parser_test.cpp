@@ -161,6 +161,31 @@ TEST(RemoteCommands, QueriesAnswerInOneLineAndNoFrameMeasuresAsNotANumber) {
     EXPECT_EQ(rig.run(":WAV:FORM WORD;:WAV:FORM?;:WAV:SOUR CHAN2;:WAV:SOUR?"), "WORD;CHAN2");
 }
 
+// A reading of a clipped trace is answered and queues "Data questionable"; the other channel's
+// are not.
+TEST(RemoteCommands, MeasurementOfAClippedTraceQueuesDataQuestionable) {
+    RemoteRig rig;
+    Sample* f = rig.scope.load_buffer();
+    for (uint32_t i = 0; i < 3072; ++i) {
+        f[2 * i] = (i / 100) % 2 ? 0 : 177; // A clipped at code 0
+        f[2 * i + 1] = (i / 100) % 2 ? 1 : 254;
+    }
+    rig.scope.show_loaded_frame(6144);
+    for (const char* item : {"VAV", "VRMS", "VMAX", "VMIN", "VPP", "FREQ"}) {
+        SCOPED_TRACE(item);
+        EXPECT_FALSE(rig.run(std::string(":MEAS:") + item + "? CHAN1").empty());
+        EXPECT_EQ(rig.run(":SYST:ERR?"), "-231,\"Data questionable\"");
+        EXPECT_EQ(rig.run(":SYST:ERR?"), "0,\"No error\"");
+        rig.run(std::string(":MEAS:") + item + "? CHAN2");
+        EXPECT_EQ(rig.run(":SYST:ERR?"), "0,\"No error\"");
+    }
+    // The value itself: code 0 reads 127 counts above the zero.
+    const double vpd = rig.ctx.frame_settings.a_volts_per_div;
+    const double counts = 127.0 - rig.ctx.frame_settings.a_position;
+    EXPECT_NEAR(std::stod(rig.run(":MEAS:VMAX? CHAN1")), counts * vpd / rig.ctx.counts_per_div, 1e-5 * vpd);
+    EXPECT_EQ(rig.run("*ESR?"), "16") << "an execution error";
+}
+
 TEST(RemoteCommands, PicturesComeAsBlocksInTheAskedFormat) {
     RemoteRig rig;
     rig.port.png = {0x89, 'P', 'N', 'G'};

@@ -247,6 +247,24 @@ TEST_F(RemoteEngine, MeasurementsAreThePanelsReadingsOfTheFrameOnDisplay) {
     EXPECT_GE(with_value, 10) << "the simulator's signals have a frequency";
 }
 
+// The simulator's 3 V sine on A at 0.5 V/div spans twelve divisions, beyond both ends of the
+// converter; B's 1.5 V square at 1 V/div fits. A's readings are answered and questioned.
+TEST_F(RemoteEngine, AClippingSignalIsMeasuredAndQuestioned) {
+    run(":CHAN1:SCAL 0.5;:CHAN2:SCAL 1;:TIM:SCAL 0.5ms");
+    hold_a_frame();
+    PeakPassOutput panel;
+    run_peak_pass(peak.last(), PeakPassOptions{}, panel);
+    ASSERT_TRUE(panel.measure.measured);
+    EXPECT_TRUE(panel.measure.channel[0].clipped);
+    EXPECT_FALSE(panel.measure.channel[1].clipped);
+    const double vpp = std::stod(run(":MEAS:VPP? CHAN1"));
+    EXPECT_EQ(run(":SYST:ERR?"), "-231,\"Data questionable\"");
+    EXPECT_LT(vpp, 6.0) << "short of the signal's 6 V";
+    EXPECT_GT(vpp, 4.5) << "about the ten divisions the converter spans";
+    EXPECT_LT(std::stod(run(":MEAS:VPP? CHAN2")), 1e37);
+    EXPECT_EQ(run(":SYST:ERR?"), "0,\"No error\"");
+}
+
 TEST_F(RemoteEngine, SinglePressedWhileRunningAutoStillCapturesAFrame) {
     // The Auto frames still on their way are not the capture, and do not hide it.
     EXPECT_EQ(run(":SING;:TRIG:STAT?"), "WAIT");

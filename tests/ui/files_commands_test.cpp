@@ -169,25 +169,37 @@ TEST_F(FilesWindow, ModeFileSavedInPlaybackRestoresIntoAuto) {
     EXPECT_TRUE(orv::test::captured_messages().empty());
 }
 
-TEST_F(FilesWindow, MalformedModeFilesChangeNothing) {
+TEST_F(FilesWindow, MalformedFilesChangeNothingAndSayWhy) {
     hold();
     const orv::Torv before = ctx_.current_settings;
     orv::files::ModeImage image;
     image.settings = before;
     image.settings.time_base = 200;
     auto bytes = orv::files::encode_mode(image);
-    const auto write = [&](const char* name, std::size_t size) {
-        chosen = file(name);
-        std::ofstream(chosen.toStdString(), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                    static_cast<std::streamsize>(size));
+    const std::string mode_reason = "Can't perform mode operations: Open, Read or Close.\n";
+    const std::string data_reason =
+        ": not an oscilloscope data file (under 50 bytes, over 32000 entries or a bad trailer)";
+    const struct {
+        const char* name;
+        std::size_t size;
+        void (orv::ui::TMainForm::*open)();
+        std::string text;
+    } cases[] = {
+        {"short.uat", 100, &orv::ui::TMainForm::ModeRestore1Click,
+         mode_reason + "short.uat: not a mode file (not 475 bytes long, or a time base no table has)"},
+        {"tb200.uat", bytes.size(), &orv::ui::TMainForm::ModeRestore1Click,
+         mode_reason + "tb200.uat: not a mode file (not 475 bytes long, or a time base no table has)"},
+        {"short.dat", 49, &orv::ui::TMainForm::Open3Click, "short.dat" + data_reason},
     };
-    for (auto [name, size] : {std::pair{"short.uat", std::size_t{100}}, std::pair{"tb200.uat", bytes.size()}}) {
-        SCOPED_TRACE(name);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         orv::test::captured_messages().clear();
-        write(name, size);
-        form().ModeRestore1Click();
+        chosen = file(c.name);
+        std::ofstream(chosen.toStdString(), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                    static_cast<std::streamsize>(c.size));
+        (form().*c.open)();
         ASSERT_EQ(orv::test::captured_messages().size(), 1u);
-        EXPECT_EQ(orv::test::captured_messages()[0].text, "Can't perform mode operations: Open, Read or Close.");
+        EXPECT_EQ(orv::test::captured_messages()[0].text, c.text);
         EXPECT_EQ(orv::test::captured_messages()[0].caption, "File Open Error");
         EXPECT_EQ(std::memcmp(&before, &ctx_.current_settings, sizeof before), 0);
     }

@@ -116,6 +116,20 @@ TEST_F(Help, MissingManualIsOneLineOnStandardErrorAndNothingOpens) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
+TEST_F(Help, NoProgramToShowTheManualSaysWhereItIs) {
+    orv::ui::Application app(options_for(folder_, false));
+    ASSERT_FALSE(app.create().has_value());
+    app.main_form()->open_url = [](const QUrl&) { return false; };
+    ::testing::internal::CaptureStderr();
+    trigger(app.main_form(), "Help2");
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(orv::test::captured_messages().size(), 1u);
+    const fs::path manual = fs::absolute(folder_.path() / "images" / "e-ORV-5800.html");
+    EXPECT_EQ(orv::test::captured_messages()[0].text,
+              "No program to show the user manual. It is here:\n" + manual.string());
+    EXPECT_EQ(orv::test::captured_messages()[0].caption, "RTM5800");
+}
+
 TEST_F(Help, HomePageGoesToTheDesktop) {
     orv::ui::Application app(options_for(folder_, false));
     ASSERT_FALSE(app.create().has_value());

@@ -5,6 +5,10 @@
 
 #include "core/analysis/multimeter.h"
 #include "core/calibration/calibration_data.h"
+#include "core/files/dat_file.h"
+#include "core/files/mode_file.h"
+#include "core/logic/logic_file.h"
+#include "core/recorder/recorder_set.h"
 #include "core/scope/scope_context.h"
 #include "core/scope/search.h"
 #include "core/scope/setup_files.h"
@@ -148,7 +152,8 @@ TEST_F(Language, EveryEngineTextTheWindowsShowHasATranslation) {
         orv::kSetupOpenErrorMessage, orv::kSetupOtherErrorMessage, orv::kSetupErrorCaption,
         orv::calibration::kNoCalibrationMessage, orv::calibration::kFactoryRecoveryMessage,
         orv::calibration::kFactoryRecoveryCaption, orv::kMeterInvalidInput, orv::kSearchText,
-        orv::kEnterDemoButton,
+        orv::kEnterDemoButton, orv::files::kDatFileRejected, orv::files::kModeFileRejected, orv::kLogicFileRejected,
+        orv::recorder::kNotARecorderSet,
     };
     for (int i = 0; i < orv::kRunButtons; ++i) texts.push_back(orv::run_button_caption(i));
     const auto* translator = owner.findChild<QTranslator*>();
@@ -157,6 +162,9 @@ TEST_F(Language, EveryEngineTextTheWindowsShowHasATranslation) {
         const std::string source(t);
         EXPECT_FALSE(translator->translate(orv::ui::kCoreTextContext, source.c_str()).isEmpty()) << source;
     }
+    // The window's own text beside them, with the manual's path put in.
+    EXPECT_FALSE(translator->translate("orv::ui::TMainForm", "No program to show the user manual. It is here:\n%1")
+                     .isEmpty());
     // The English texts stay byte-identical once the module is gone.
     delete translator;
     EXPECT_EQ(orv::ui::core_text(orv::calibration::kNoCalibrationMessage).toStdString(),

@@ -266,14 +266,15 @@ TEST_F(LogicWindow, DataFileSavedAndOpenedAgainAndABadOneRefused) {
     EXPECT_NE(dump.find("$var wire 1"), std::string::npos) << dump.substr(0, 400);
     EXPECT_NE(dump.find("$comment trigger at sample 12288"), std::string::npos) << dump.substr(0, 400);
 
-    // A header with a zoom of 0: refused with the format message, the settings kept.
+    // A header with a zoom of 0: refused with the format message and why, the settings kept.
     std::string bytes(48, '\0');
     const std::filesystem::path bad = folder_.path() / "bad.gda";
     std::ofstream(bad, std::ios::binary) << bytes;
     captured_messages().clear();
     EXPECT_FALSE(form().open_logic_file(QString::fromStdString(bad.string())));
     ASSERT_EQ(captured_messages().size(), 1u);
-    EXPECT_EQ(captured_messages()[0].text, "Logic Scope File Format Error.");
+    EXPECT_EQ(captured_messages()[0].text, "Logic Scope File Format Error.\nbad.gda: not a logic data file (under 48 "
+                                           "bytes, a header field out of range or fewer entries than it counts)");
     EXPECT_EQ(captured_messages()[0].caption, "File Open Error");
     EXPECT_EQ(ctx_.logic_frame_settings.sample_count, count);
 }

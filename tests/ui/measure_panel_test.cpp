@@ -91,6 +91,35 @@ TEST_F(MeasurePanel, LabelsFlowInRowsAndShowTheirReadings) {
     EXPECT_EQ(label(0)->font().pointSize(), 16);
 }
 
+// A channel whose frame reaches code 0 or 255 shows its readings in orange, whatever their own
+// colour; the texts, and so what Copy copies, stay as they are. A label shown as blanks keeps
+// its own colour.
+TEST_F(MeasurePanel, ReadingsOfAClippedTraceAreShownInTheWarningColour) {
+    orv::Torv frame = main_->context().current_settings;
+    frame.a_volts_per_div = frame.b_volts_per_div = 1.0;
+    frame.a_position = frame.b_position = 0;
+    std::vector<uint16_t> clipped = square(3000, 100);
+    for (std::size_t i = 0; i < clipped.size(); i += 2)
+        if (clipped[i] == 77) clipped[i] = 0; // channel A down to the bottom code
+    main_->context().current_settings.measure_count = 5; // label 5, A's frequency, shows blanks
+    main_->mrl_3ContextPopup(2);
+    const QString orange = QStringLiteral("color: #ff8000;"), own = QStringLiteral("color: #00ff00;");
+    const struct {
+        const char* what;
+        std::vector<uint16_t> samples;
+        bool a_clipped;
+    } passes[] = {{"A clipped", clipped, true}, {"nothing clipped", square(3000, 100), false}};
+    for (const auto& p : passes) {
+        SCOPED_TRACE(p.what);
+        run_peak_pass(p.samples, frame);
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(label(i)->styleSheet(), p.a_clipped ? orange : own) << i;
+        for (int i = 5; i < 12; ++i) EXPECT_EQ(label(i)->styleSheet(), own) << i;
+        EXPECT_EQ(label(2)->text(), p.a_clipped ? QStringLiteral("A: Vmax= 5.080 V") : QStringLiteral("A: Vmax= 2.000 V"));
+        main_->CopyCurrentMeasurement1Click();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), label(2)->text().replace(QLatin1Char(' '), QLatin1Char('\t')));
+    }
+}
+
 // "Copy All Measurements" with four labels shown: the four texts and eight lines of six tabs.
 TEST_F(MeasurePanel, CopyCommandsTurnBlanksIntoTabs) {
     orv::Torv frame = main_->context().current_settings;

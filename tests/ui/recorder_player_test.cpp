@@ -16,6 +16,8 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -99,13 +101,29 @@ TEST_F(RecorderWindow, SetsThatCannotPlayAreRefusedWithTheirMessage) {
     // A set created but never recorded into holds no frames.
     form().Recorder1Click();
     form().StopREC1Click();
-    orv::test::captured_messages().clear();
-    form().Playback2Click();
-    ASSERT_EQ(orv::test::captured_messages().size(), 1u);
-    EXPECT_EQ(orv::test::captured_messages()[0].text, "Empty File!");
-    EXPECT_EQ(orv::test::captured_messages()[0].caption, "Oscilloscope File Open Error");
-    EXPECT_NE(settings().run_mode, orv::RunMode::Playback);
-    EXPECT_TRUE(links().playbackbar->isHidden());
+    const std::string not_a_set =
+        "bench.orv: not a recorder file set (a header under 8 bytes, or counts that do not fit its segments)";
+    const struct {
+        const char* what;
+        std::string header; // the header written over; empty keeps the set as recorded
+        std::string text;
+    } cases[] = {
+        {"no frames", {}, "Empty File!"},
+        {"a header cut short", "abc", not_a_set},
+        // 3 frames of 6144 entries, and segment 0 holds none
+        {"counts beyond the segments", std::string("\x03\0\0\0\0\x18\0\0", 8), not_a_set},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.header.empty()) std::ofstream(chosen.toStdString(), std::ios::binary | std::ios::trunc) << c.header;
+        orv::test::captured_messages().clear();
+        form().Playback2Click();
+        ASSERT_EQ(orv::test::captured_messages().size(), 1u);
+        EXPECT_EQ(orv::test::captured_messages()[0].text, c.text);
+        EXPECT_EQ(orv::test::captured_messages()[0].caption, "Oscilloscope File Open Error");
+        EXPECT_NE(settings().run_mode, orv::RunMode::Playback);
+        EXPECT_TRUE(links().playbackbar->isHidden());
+    }
 }
 
 // At x1, x10 and x100 a played frame reads as the live one did: the panel's volts/div, the

@@ -59,6 +59,7 @@ using orv::render::system_decimal_point;
 
 constexpr const char* kFileOpsOpen = QT_TRANSLATE_NOOP("orv::ui::TMainForm", "Can't perform file operations: Open, Read or Close.");
 constexpr const char* kFileOpsCreate = QT_TRANSLATE_NOOP("orv::ui::TMainForm", "Can't perform file operations: Create, Write or Close.");
+constexpr const char* kModeOpsOpen = QT_TRANSLATE_NOOP("orv::ui::TMainForm", "Can't perform mode operations: Open, Read or Close.");
 constexpr const char* kFileSave = QT_TRANSLATE_NOOP("orv::ui::TMainForm", "Can't perform file Save operation.");
 
 void message(const QString& text, const char* caption) { show_message_box(text.toStdString(), caption); }
@@ -218,7 +219,10 @@ bool TMainForm::open_data_file(const QString& name) {
         message(tr(kFileOpsOpen), "File Open Error");
         return false;
     }
-    if (load.status != orv::files::DatStatus::Ok) return false;
+    if (load.status != orv::files::DatStatus::Ok) {
+        message(unreadable_file_text(name, orv::files::kDatFileRejected), "File Open Error");
+        return false;
+    }
     scope_->show_loaded_frame(load.entries);
     for (orv::Torv* s : {&ctx_.frame_settings, &ctx_.current_settings}) {
         s->time_base = load.settings.time_base;
@@ -266,7 +270,11 @@ bool TMainForm::restore_mode_file(const QString& name) {
     switch (load.status) {
     case orv::files::ModeStatus::Ok: break;
     case orv::files::ModeStatus::ReadFailed: message(tr(kFileOpsOpen), "File Open Error"); return false;
-    default: message(tr("Can't perform mode operations: Open, Read or Close."), "File Open Error"); return false;
+    case orv::files::ModeStatus::Rejected:
+        message(tr(kModeOpsOpen) + QLatin1Char('\n') + unreadable_file_text(name, orv::files::kModeFileRejected),
+                "File Open Error");
+        return false;
+    default: message(tr(kModeOpsOpen), "File Open Error"); return false;
     }
     orv::Torv& s = ctx_.current_settings;
     const orv::RunMode file_mode = load.image.settings.run_mode;

@@ -41,6 +41,12 @@ namespace {
     QT_TRANSLATE_NOOP("CoreTexts", "File Open Error"),
     QT_TRANSLATE_NOOP("CoreTexts", "Can't perform file Save operation."),
     QT_TRANSLATE_NOOP("CoreTexts", "File Save Error"),
+    // why a file cannot be read: core/files/dat_file.h, mode_file.h, core/logic/logic_file.h,
+    // core/recorder/recorder_set.h
+    QT_TRANSLATE_NOOP("CoreTexts", "not an oscilloscope data file (under 50 bytes, over 32000 entries or a bad trailer)"),
+    QT_TRANSLATE_NOOP("CoreTexts", "not a mode file (not 475 bytes long, or a time base no table has)"),
+    QT_TRANSLATE_NOOP("CoreTexts", "not a logic data file (under 48 bytes, a header field out of range or fewer entries than it counts)"),
+    QT_TRANSLATE_NOOP("CoreTexts", "not a recorder file set (a header under 8 bytes, or counts that do not fit its segments)"),
     // ui/logic/logic_handlers.cpp: shown through the same message box
     QT_TRANSLATE_NOOP("CoreTexts", "Failed To Copy Current Data To Clipboard!"),
 };

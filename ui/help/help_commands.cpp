@@ -3,7 +3,9 @@
 // and the About window, whose product line the engine writes through set_product_line.
 #include "ui/main_form.h"
 
+#include "ui/application.h"
 #include "ui/help/about_form.h"
+#include "ui/message_forms.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -55,8 +57,12 @@ void TMainForm::Help2Click() {
         std::fprintf(stderr, "ORV_5800: user manual not found: %s\n", manual.c_str());
         return;
     }
-    if (!open_address(QUrl::fromLocalFile(QString::fromStdString(manual.string()))))
-        std::fprintf(stderr, "ORV_5800: no program to show the user manual %s\n", manual.c_str());
+    const QString path = QString::fromStdString(manual.string());
+    if (open_address(QUrl::fromLocalFile(path))) return;
+    // Without a browser the user can still open it by hand.
+    std::fprintf(stderr, "ORV_5800: no program to show the user manual %s\n", manual.c_str());
+    show_message_box(tr("No program to show the user manual. It is here:\n%1").arg(path).toStdString(),
+                     kApplicationTitle);
 }
 
 void TMainForm::HelpOnWeb1Click() { open_address(QUrl(QString::fromLatin1(kHomePage))); }

@@ -533,7 +533,10 @@ bool TMainForm::open_logic_file(const QString& name) {
     switch (load.status) {
     case orv::LogicFileStatus::Ok: break;
     case orv::LogicFileStatus::FormatError:
-        show_message_box(orv::kLogicFileFormatError, orv::kLogicFileOpenCaption);
+        show_message_box((core_text(orv::kLogicFileFormatError) + QLatin1Char('\n') +
+                          unreadable_file_text(name, orv::kLogicFileRejected))
+                             .toStdString(),
+                         orv::kLogicFileOpenCaption);
         return false;
     default: show_message_box(orv::kLogicFileOpenError, orv::kLogicFileOpenCaption); return false;
     }

@@ -345,6 +345,9 @@ void TMainForm::Playback2Click() {
     if (name.isEmpty()) return;
     switch (r.play.open(name.toStdString(), *scope_)) {
     case orv::recorder::OpenStatus::Empty: message(tr("Empty File!"), "Oscilloscope File Open Error"); return;
+    case orv::recorder::OpenStatus::NotASet:
+        message(unreadable_file_text(name, orv::recorder::kNotARecorderSet), "Oscilloscope File Open Error");
+        return;
     case orv::recorder::OpenStatus::ReadFailed: message(tr(kFileOpsOpen), "File Open Error"); return;
     case orv::recorder::OpenStatus::Ok: break;
     }
