@@ -111,7 +111,9 @@ std::optional<double> step_angle(orv::render::KnobKind kind, double angle, bool 
         return position_angle(value);
     }
     case KnobKind::LogicRate: {
-        const int index = static_cast<int>(std::lround(angle / (20.0 * kDegree) + 2.5));
+        // Drawn at (index - 2.5) x 20 degrees, by a click as an angle of 0..360 degrees.
+        constexpr int sectors = 18;
+        const int index = ((static_cast<int>(std::lround(angle / (20.0 * kDegree) + 2.5)) % sectors) + sectors) % sectors;
         const int next = index + ccw;
         if (next < 0 || next > kLastLogicRate) return std::nullopt;
         return orv::render::logic_knob_angle(next);
