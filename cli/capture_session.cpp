@@ -3,7 +3,6 @@
 
 #include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -32,11 +31,6 @@ int coupling_code(std::string_view v) {
 }
 
 } // namespace
-
-int fail(const char* verb, const char* message, int code) {
-    std::fprintf(stderr, "orv5800-cli %s: %s\n", verb, message);
-    return code;
-}
 
 std::string parse_capture_options(Args args, CaptureOptions& o) {
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -156,7 +150,7 @@ int CaptureSession::start(CaptureOptions& o, const char* verb) {
         if (o.sim_logic_a) so.devices[0].instrument.logic[0] = *sim::parse_logic(*o.sim_logic_a);
         if (o.sim_logic_b) so.devices[0].instrument.logic[1] = *sim::parse_logic(*o.sim_logic_b);
         host_ = sim::SimulatorHost::start(so, &error);
-        if (!host_) return fail(verb, ("cannot start the simulator: " + error).c_str());
+        if (!host_) return fail(verb, "cannot start the simulator: " + error);
         ::setenv("ORBLINK_DEVICE_DIR", host_->directory().c_str(), 1);
         o.device = 0;
     }
@@ -165,7 +159,7 @@ int CaptureSession::start(CaptureOptions& o, const char* verb) {
     scope.search().only_device(o.device);
     scope.start();
     if (!scope.connect(device_name(o.device)))
-        return fail(verb, ("no device " + std::string(device_name(o.device))).c_str(), kExitNoDevice);
+        return fail(verb, "no device " + std::string(device_name(o.device)));
 
     if (o.logic) return start_logic(o);
 

@@ -20,9 +20,6 @@ class SimulatorHost;
 
 namespace orv::cli {
 
-inline constexpr int kExitNoDevice = 2;
-inline constexpr int kExitTimeout = 3;
-
 struct CaptureOptions {
     bool simulate = false;
     int model = sim::kSimulatedModel;
@@ -70,7 +67,5 @@ private:
     NullUiPort ui_;
     std::unique_ptr<Scope> scope_;
 };
-
-int fail(const char* verb, const char* message, int code = kExitFailure);
 
 } // namespace orv::cli

@@ -17,7 +17,6 @@ namespace orv::cli {
 namespace {
 
 constexpr const char* kVerb = "calibrate";
-constexpr const char* kUsage = "usage: orv5800-cli [--home DIR] calibrate (--simulate[=MODEL] | --device N) [--save]\n";
 constexpr auto kFastTick = std::chrono::milliseconds(2);
 constexpr double kIdentifyTimeoutS = 5.0;
 constexpr double kSweepTimeoutS = 600.0;
@@ -55,8 +54,7 @@ int calibrate(const GlobalOptions& global, Args args) {
     rest.push_back("--out");
     rest.push_back("-"); // the capture options require one; nothing is written to it
     if (const std::string error = parse_capture_options(Args(rest.data(), rest.size()), o); !error.empty()) {
-        std::fprintf(stderr, "orv5800-cli %s: %s\n%s", kVerb, error.c_str(), kUsage);
-        return kExitUsage;
+        return usage_error(kVerb, error);
     }
 
     calibration::CalibrationHooks hooks;
@@ -84,11 +82,9 @@ int calibrate(const GlobalOptions& global, Args args) {
     std::printf("%s\n", scope.cal_name().c_str());
 
     const auto error = [&] {
-        if (!printer.device_text.empty()) std::fprintf(stderr, "%s\n", printer.device_text.c_str());
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(calibration::kCalibrationErrorMessage.size()),
-                     calibration::kCalibrationErrorMessage.data());
+        if (!printer.device_text.empty()) fail(kVerb, printer.device_text);
         scope.stop();
-        return kExitFailure;
+        return fail(kVerb, calibration::kCalibrationErrorMessage);
     };
     if (procedure.start() != calibration::AutoCalibration::StartResult::Started) {
         scope.stop();

@@ -80,15 +80,14 @@ int capture_logic(CaptureSession& session, FrameTap& tap, CaptureOptions& o) {
     if (const int code = session.run(o, [&] { return tap.frames() >= 1; }, "capture"); code != kExitOk) return code;
     const std::string path = with_logic_file_extension(o.out);
     if (write_logic_file(path, frame_settings, tap.frame(), session.scope().frame_count()) != LogicFileStatus::Ok)
-        return fail("capture", (std::string(kLogicFileSaveError) + " " + path).c_str());
+        return file_error("capture", path, kLogicFileSaveError);
     return kExitOk;
 }
 
 int capture(const GlobalOptions& global, Args args) {
     CaptureOptions o;
     if (const std::string error = parse_capture_options(args, o); !error.empty()) {
-        std::fprintf(stderr, "orv5800-cli capture: %s\n%s", error.c_str(), kUsage);
-        return kExitFailure;
+        return usage_error("capture", error);
     }
     const bool numbered = o.frames > 1 && o.out.find("%d") != std::string::npos;
 
@@ -111,13 +110,13 @@ int capture(const GlobalOptions& global, Args args) {
         code != kExitOk)
         return code;
     if (!tap.failed() && !numbered) write(o.out, tap.frame());
-    if (!failed_path.empty()) return fail("capture", ("Can't perform file Save operation. " + failed_path).c_str());
+    if (!failed_path.empty()) return file_error("capture", failed_path, "Can't perform file Save operation.");
     return kExitOk;
 }
 
 } // namespace
 
 ORV_CLI_COMMAND("capture", "(--simulate[=MODEL] | --device N) [--logic --rate I] ... --out FILE.dat|FILE.gda",
-                "capture frames from an instrument or the simulator into data files", capture);
+                "capture frames from an instrument or the simulator into data files", capture, kUsage);
 
 } // namespace orv::cli

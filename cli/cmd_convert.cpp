@@ -26,22 +26,20 @@ constexpr const char* kUsage =
     "usage: orv5800-cli convert IN.orv --to-dat DIR\n"
     "       orv5800-cli convert IN.gda --to-vcd OUT.vcd\n";
 
-int fail(const char* message, int code = kExitFailure) {
-    std::fprintf(stderr, "orv5800-cli convert: %s\n", message);
-    return code;
-}
+constexpr const char* kVerb = "convert";
 
 int orv_to_dat(const fs::path& in, const fs::path& out_dir) {
     recorder::SetInfo info;
     switch (recorder::read_set_info(in.string(), info)) {
     case recorder::OpenStatus::Ok: break;
-    case recorder::OpenStatus::Empty: return fail("Empty File!");
-    case recorder::OpenStatus::NotASet: return fail((in.string() + ": " + std::string(recorder::kNotARecorderSet)).c_str());
-    case recorder::OpenStatus::ReadFailed: return fail("Can't perform file operations: Open, Read or Close.");
+    case recorder::OpenStatus::Empty: return file_error(kVerb, in.string(), "Empty File!");
+    case recorder::OpenStatus::NotASet: return file_error(kVerb, in.string(), recorder::kNotARecorderSet);
+    case recorder::OpenStatus::ReadFailed:
+        return file_error(kVerb, in.string(), "Can't perform file operations: Open, Read or Close.");
     }
     std::error_code ec;
     fs::create_directories(out_dir, ec);
-    if (!fs::is_directory(out_dir)) return fail(("not a folder: " + out_dir.string()).c_str());
+    if (!fs::is_directory(out_dir)) return file_error(kVerb, out_dir.string(), "not a folder");
     recorder::SetReader reader;
     reader.attach(in.string(), info);
     std::vector<uint16_t> buffer(files::kDatLoadBufferEntries);
@@ -57,13 +55,12 @@ int orv_to_dat(const fs::path& in, const fs::path& out_dir) {
         const fs::path out = out_dir / (std::to_string(k) + ".dat");
         if (files::write_dat_file(out.string(), std::span<const uint16_t>(buffer.data(), info.samples_per_frame), s) !=
             files::DatStatus::Ok)
-            return fail(("Can't perform file Save operation. " + out.string()).c_str());
+            return file_error(kVerb, out.string(), "Can't perform file Save operation.");
         ++written;
     }
     std::printf("%u data files in %s\n", written, out_dir.string().c_str());
     if (unreadable) {
-        std::fprintf(stderr, "orv5800-cli convert: %u records could not be read\n", unreadable);
-        return kExitFailure;
+        return file_error(kVerb, in.string(), std::to_string(unreadable) + " records could not be read");
     }
     return kExitOk;
 }
@@ -72,13 +69,13 @@ int gda_to_vcd(const fs::path& in, const fs::path& out) {
     LogicSettings s;
     std::vector<uint16_t> record(kLogicFileMaxEntries);
     const LogicFileLoad r = read_logic_file(in.string(), s, record);
-    if (r.status == LogicFileStatus::OpenFailed) return fail(kLogicFileOpenError.data());
-    if (r.status != LogicFileStatus::Ok) return fail(kLogicFileFormatError.data());
+    if (r.status == LogicFileStatus::OpenFailed) return file_error(kVerb, in.string(), kLogicFileOpenError);
+    if (r.status != LogicFileStatus::Ok) return file_error(kVerb, in.string(), kLogicFileFormatError);
     const std::string text = logic_frame_to_vcd(s, std::span<const uint16_t>(record.data(), r.entries),
                                                 centred_trigger_sample(s));
     std::FILE* f = std::fopen(out.string().c_str(), "wb");
     const bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    if ((f && std::fclose(f) != 0) || !ok) return fail(("Can't perform file Save operation. " + out.string()).c_str());
+    if ((f && std::fclose(f) != 0) || !ok) return file_error(kVerb, out.string(), "Can't perform file Save operation.");
     return kExitOk;
 }
 
@@ -94,28 +91,23 @@ constexpr std::array kConverters{
 };
 
 int convert(const GlobalOptions&, Args args) {
-    if (args.size() != 3) {
-        std::fprintf(stderr, "%s", kUsage);
-        return kExitUsage;
-    }
+    if (args.size() != 3) return usage_error(kVerb, "needs IN, the conversion and OUT");
     const fs::path in(args[0]);
     std::string ext = in.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     for (const Converter& c : kConverters) {
         if (ext != c.extension) continue;
-        if (args[1] != c.to_option) {
-            std::fprintf(stderr, "orv5800-cli convert: %s converts with %s\n%s", c.extension, c.to_option, kUsage);
-            return kExitUsage;
-        }
+        if (args[1] != c.to_option)
+            return usage_error(kVerb, std::string(c.extension) + " converts with " + c.to_option);
+        if (!input_file_ok(kVerb, in.string())) return kExitFailure;
         return c.run(in, fs::path(args[2]));
     }
-    std::fprintf(stderr, "orv5800-cli convert: no conversion for %s\n%s", in.string().c_str(), kUsage);
-    return kExitUsage;
+    return usage_error(kVerb, "no conversion for " + in.string());
 }
 
 } // namespace
 
 ORV_CLI_COMMAND("convert", "IN.orv --to-dat DIR | IN.gda --to-vcd OUT.vcd",
-                "convert a recorder file set into data files, a logic data file into VCD", convert);
+                "convert a recorder file set into data files, a logic data file into VCD", convert, kUsage);
 
 } // namespace orv::cli

@@ -12,8 +12,6 @@
 namespace orv::cli {
 namespace {
 
-constexpr const char* kUsage = "usage: orv5800-cli decode FILE.gda [--hex|--bin] [--from-trigger]\n";
-
 int decode(const GlobalOptions&, Args args) {
     std::string path;
     bool binary = false, from_trigger = false;
@@ -22,27 +20,16 @@ int decode(const GlobalOptions&, Args args) {
         else if (a == "--bin") binary = true;
         else if (a == "--from-trigger") from_trigger = true;
         else if (path.empty() && !a.starts_with("--")) path = std::string(a);
-        else {
-            std::fprintf(stderr, "orv5800-cli decode: unknown argument %.*s\n%s", static_cast<int>(a.size()), a.data(), kUsage);
-            return kExitUsage;
-        }
+        else return usage_error("decode", "unknown argument " + std::string(a));
     }
-    if (path.empty()) {
-        std::fprintf(stderr, "%s", kUsage);
-        return kExitUsage;
-    }
+    if (path.empty()) return usage_error("decode", "needs FILE.gda");
+    if (!input_file_ok("decode", path)) return kExitFailure;
     LogicSettings s;
     // Two more entries of 256: a byte read across the record's end stops there.
     std::vector<uint16_t> record(kLogicFileMaxEntries + 2, 256);
     const LogicFileLoad r = read_logic_file(path, s, std::span<uint16_t>(record.data(), kLogicFileMaxEntries));
-    if (r.status == LogicFileStatus::OpenFailed) {
-        std::fprintf(stderr, "orv5800-cli decode: %s %s\n", kLogicFileOpenError.data(), path.c_str());
-        return kExitFailure;
-    }
-    if (r.status != LogicFileStatus::Ok) {
-        std::fprintf(stderr, "orv5800-cli decode: %s %s\n", kLogicFileFormatError.data(), path.c_str());
-        return kExitFailure;
-    }
+    if (r.status == LogicFileStatus::OpenFailed) return file_error("decode", path, kLogicFileOpenError);
+    if (r.status != LogicFileStatus::Ok) return file_error("decode", path, kLogicFileFormatError);
     const uint32_t samples = 4 * r.entries;
     int64_t start = 0;
     if (from_trigger) start = centred_trigger_sample(s);

@@ -16,32 +16,23 @@
 namespace orv::cli {
 namespace {
 
-constexpr const char* kUsage = "usage: orv5800-cli [--home DIR] export-txt FILE.dat OUT.txt [--model M]\n";
-
 int export_txt(const GlobalOptions& options, Args args) {
     std::string in_path, out_path;
     int model = kDefaultDeviceModel;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view a = args[i];
         if (a == "--model") {
-            if (i + 1 >= args.size() || !parse_model_code(args[++i], model)) {
-                std::fprintf(stderr, "orv5800-cli export-txt: --model needs a model code 0..5\n%s", kUsage);
-                return kExitUsage;
-            }
+            if (i + 1 >= args.size() || !parse_model_code(args[++i], model))
+                return usage_error("export-txt", "--model needs a model code 0..5");
         } else if (!a.starts_with("-") && in_path.empty()) {
             in_path = std::string(a);
         } else if (!a.starts_with("-") && out_path.empty()) {
             out_path = std::string(a);
         } else {
-            std::fprintf(stderr, "orv5800-cli export-txt: unexpected argument %.*s\n%s", static_cast<int>(a.size()),
-                         a.data(), kUsage);
-            return kExitUsage;
+            return usage_error("export-txt", "unexpected argument " + std::string(a));
         }
     }
-    if (in_path.empty() || out_path.empty()) {
-        std::fputs(kUsage, stderr);
-        return kExitUsage;
-    }
+    if (in_path.empty() || out_path.empty()) return usage_error("export-txt", "needs FILE.dat and OUT.txt");
 
     const auto opened = open_dat_file(options, in_path, model, "export-txt");
     if (!opened) return kExitFailure;
@@ -50,10 +41,8 @@ int export_txt(const GlobalOptions& options, Args args) {
     const std::string text = files::snapshot_text(
         opened->samples, files::text_scaling(ctx.current_settings, ctx.counts_per_div), render::system_decimal_point(),
         render::regional_date(now).toStdString(), render::regional_time(now).toStdString(), files::ColumnHeading::AB);
-    if (!files::write_text_file(out_path, text)) {
-        std::fprintf(stderr, "Can't perform file Save operation.\n%s\n", out_path.c_str());
-        return kExitFailure;
-    }
+    if (!files::write_text_file(out_path, text))
+        return file_error("export-txt", out_path, "Can't perform file Save operation.");
     return kExitOk;
 }
 

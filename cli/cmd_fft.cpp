@@ -7,34 +7,21 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/opened_dat_file.h"
 #include "core/analysis/fft.h"
 #include "core/files/dat_file.h"
 
 namespace orv::cli {
 namespace {
 
-constexpr const char* kUsage = "usage: orv5800-cli [--home DIR] fft FILE.dat\n";
-
 int fft(const GlobalOptions&, Args args) {
-    if (args.size() != 1 || args[0].starts_with("-")) {
-        std::fputs(kUsage, stderr);
-        return kExitUsage;
-    }
+    if (args.size() != 1 || args[0].starts_with("-")) return usage_error("fft", "needs one FILE.dat");
     const std::string path(args[0]);
+    if (!input_file_ok("fft", path)) return kExitFailure;
     std::vector<uint16_t> buffer(files::kDatLoadBufferEntries);
     const files::DatLoad load =
         files::read_dat_file(path, std::span<uint16_t, files::kDatLoadBufferEntries>(buffer.data(), buffer.size()));
-    if (load.status == files::DatStatus::Rejected) {
-        std::fprintf(stderr,
-                     "orv5800-cli fft: %s: not an oscilloscope data file "
-                     "(under 50 bytes, over 32000 entries or a bad trailer)\n",
-                     path.c_str());
-        return kExitFailure;
-    }
-    if (load.status != files::DatStatus::Ok) {
-        std::fprintf(stderr, "Can't perform file operations: Open, Read or Close.\n%s\n", path.c_str());
-        return kExitFailure;
-    }
+    if (load.status != files::DatStatus::Ok) return dat_file_error("fft", path, load.status);
 
     FftEngine engine;
     FftSpectrum spectrum;

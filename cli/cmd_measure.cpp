@@ -12,30 +12,21 @@
 namespace orv::cli {
 namespace {
 
-constexpr const char* kUsage = "usage: orv5800-cli [--home DIR] measure FILE.dat [--model M]\n";
-
 int measure(const GlobalOptions& options, Args args) {
     std::string path;
     int model = kDefaultDeviceModel;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view a = args[i];
         if (a == "--model") {
-            if (i + 1 >= args.size() || !parse_model_code(args[++i], model)) {
-                std::fprintf(stderr, "orv5800-cli measure: --model needs a model code 0..5\n%s", kUsage);
-                return kExitUsage;
-            }
+            if (i + 1 >= args.size() || !parse_model_code(args[++i], model))
+                return usage_error("measure", "--model needs a model code 0..5");
         } else if (path.empty() && !a.starts_with("-")) {
             path = std::string(a);
         } else {
-            std::fprintf(stderr, "orv5800-cli measure: unexpected argument %.*s\n%s", static_cast<int>(a.size()),
-                         a.data(), kUsage);
-            return kExitUsage;
+            return usage_error("measure", "unexpected argument " + std::string(a));
         }
     }
-    if (path.empty()) {
-        std::fputs(kUsage, stderr);
-        return kExitUsage;
-    }
+    if (path.empty()) return usage_error("measure", "needs FILE.dat");
 
     // As the window reads the file after opening it: the trailer in the settings with the probe
     // factors of the program folder's preferences.

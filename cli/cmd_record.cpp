@@ -54,8 +54,7 @@ private:
 int record(const GlobalOptions& global, Args args) {
     CaptureOptions o;
     if (const std::string error = parse_capture_options(args, o); !error.empty()) {
-        std::fprintf(stderr, "orv5800-cli record: %s\n%s", error.c_str(), kUsage);
-        return kExitFailure;
+        return usage_error("record", error);
     }
     // A long recording is not a time-out: allow a second per frame on top of the start.
     if (!o.timeout_s) o.timeout_s = 10.0 + o.frames;
@@ -65,7 +64,7 @@ int record(const GlobalOptions& global, Args args) {
     CaptureSession session(global, tap);
     tap.watch(session.scope(), session.context().current_settings);
     if (rec.create(o.out) != recorder::Recorder::CreateStatus::Ok)
-        return fail("record", ("Can't Create File. " + o.out).c_str());
+        return file_error("record", o.out, "Can't Create File.");
     if (const int code = session.start(o, "record"); code != kExitOk) return code;
 
     g_stop = 0;
@@ -86,7 +85,7 @@ int record(const GlobalOptions& global, Args args) {
     std::signal(SIGTERM, SIG_DFL);
     if (skipped) std::fprintf(stderr, "orv5800-cli record: %u frames of another size skipped\n", skipped);
     if (tap.failed() || !closed)
-        return fail("record", "Can't perform file operations: Create, Write or Close.");
+        return file_error("record", o.out, "Can't perform file operations: Create, Write or Close.");
     std::printf("%d frames in %s\n", tap.frames(), o.out.c_str());
     return code;
 }
@@ -94,6 +93,6 @@ int record(const GlobalOptions& global, Args args) {
 } // namespace
 
 ORV_CLI_COMMAND("record", "(--simulate[=MODEL] | --device N) ... --frames N --out SET.orv",
-                "record complete frames into a recorder file set", record);
+                "record complete frames into a recorder file set", record, kUsage);
 
 } // namespace orv::cli

@@ -24,7 +24,6 @@
 namespace orv::cli {
 namespace {
 
-constexpr const char* kUsage = "usage: orv5800-cli [--home DIR] render FILE.dat OUT.png|OUT.jpg [--size WxH] [--model M]\n";
 // Ten divisions of 100 pixels across and of 50 down, plus the one-pixel margins.
 constexpr int kDefaultWidth = 1001;
 constexpr int kDefaultHeight = 501;
@@ -51,11 +50,6 @@ bool is_jpeg_name(const std::string& path) {
     return ext == "jpg" || ext == "jpeg";
 }
 
-int usage_error(const char* what) {
-    std::fprintf(stderr, "orv5800-cli render: %s\n%s", what, kUsage);
-    return kExitUsage;
-}
-
 // Fonts need a platform; the renderer never shows anything, so the offscreen one does.
 void ensure_gui_application() {
     if (QGuiApplication::instance()) return;
@@ -74,24 +68,19 @@ int render(const GlobalOptions& options, Args args) {
         const std::string_view a = args[i];
         if (a == "--model") {
             if (i + 1 >= args.size() || !parse_model_code(args[++i], model))
-                return usage_error("--model needs a model code 0..5");
+                return usage_error("render", "--model needs a model code 0..5");
         } else if (a == "--size") {
             if (i + 1 >= args.size() || !parse_size(args[++i], width, height))
-                return usage_error("--size needs WxH, each 2..16384");
+                return usage_error("render", "--size needs WxH, each 2..16384");
         } else if (!a.starts_with("-") && in_path.empty()) {
             in_path = std::string(a);
         } else if (!a.starts_with("-") && out_path.empty()) {
             out_path = std::string(a);
         } else {
-            std::fprintf(stderr, "orv5800-cli render: unexpected argument %.*s\n%s", static_cast<int>(a.size()),
-                         a.data(), kUsage);
-            return kExitUsage;
+            return usage_error("render", "unexpected argument " + std::string(a));
         }
     }
-    if (in_path.empty() || out_path.empty()) {
-        std::fputs(kUsage, stderr);
-        return kExitUsage;
-    }
+    if (in_path.empty() || out_path.empty()) return usage_error("render", "needs FILE.dat and OUT.png or OUT.jpg");
 
     const auto opened = open_dat_file(options, in_path, model, "render");
     if (!opened) return kExitFailure;
@@ -124,10 +113,7 @@ int render(const GlobalOptions& options, Args args) {
     render::render_time(job, image, state);
     const bool saved = is_jpeg_name(out_path) ? render::write_jpeg_file(out_path, image)
                                               : image.save(QString::fromStdString(out_path), "PNG");
-    if (!saved) {
-        std::fprintf(stderr, "orv5800-cli render: cannot write %s\n", out_path.c_str());
-        return kExitFailure;
-    }
+    if (!saved) return file_error("render", out_path, "Can't perform file Save operation.");
     return kExitOk;
 }
 

@@ -98,15 +98,11 @@ int serve(const GlobalOptions& global, Args args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view a = args[i];
         const bool has_value = i + 1 < args.size();
-        if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            return kExitOk;
-        }
         if (a == "--port" && has_value) {
             const std::string v(args[++i]);
             char* end = nullptr;
             const long p = std::strtol(v.c_str(), &end, 10);
-            if (v.empty() || *end || p < 0 || p > 65535) return fail(kVerb, "--port needs 0..65535", kExitUsage);
+            if (v.empty() || *end || p < 0 || p > 65535) return usage_error(kVerb, "--port needs 0..65535");
             port = static_cast<int>(p);
         } else if (a == "--listen" && has_value) {
             address = std::string(args[++i]);
@@ -116,19 +112,15 @@ int serve(const GlobalOptions& global, Args args) {
             CaptureOptions parsed;
             parsed.out = "-";
             const std::string error = parse_capture_options(Args(pass, a == "--device" ? 2 : 1), parsed);
-            if (!error.empty()) return fail(kVerb, error.c_str(), kExitUsage);
+            if (!error.empty()) return usage_error(kVerb, error);
             o.simulate = o.simulate || parsed.simulate;
             if (parsed.simulate) o.model = parsed.model;
             if (parsed.device >= 0) o.device = parsed.device;
         } else {
-            std::fputs(kUsage, stderr);
-            return kExitUsage;
+            return usage_error(kVerb, "unexpected argument " + std::string(a));
         }
     }
-    if (o.simulate == (o.device >= 0)) {
-        std::fputs(kUsage, stderr);
-        return fail(kVerb, "give either --simulate or --device N", kExitUsage);
-    }
+    if (o.simulate == (o.device >= 0)) return usage_error(kVerb, "give either --simulate or --device N");
 
     FrameCounter hooks;
     CaptureSession session(global, hooks);
@@ -138,7 +130,7 @@ int serve(const GlobalOptions& global, Args args) {
     remote::CommandLayer layer(scope, control, ORV_VERSION);
     remote::TcpServer server(layer);
     if (const std::string error = server.listen(address, static_cast<uint16_t>(port)); !error.empty())
-        return fail(kVerb, ("cannot listen on " + address + " port " + std::to_string(port) + ": " + error).c_str());
+        return fail(kVerb, "cannot listen on " + address + " port " + std::to_string(port) + ": " + error);
     if (!remote::is_loopback_address(address))
         std::fprintf(stderr, "orv5800-cli serve: WARNING: listening on %s: anyone on that network can control "
                              "the instrument\n", address.c_str());
@@ -180,6 +172,7 @@ int serve(const GlobalOptions& global, Args args) {
 } // namespace
 
 ORV_CLI_COMMAND("serve", "(--simulate | --device N) [--port P] [--listen ADDRESS]",
-                "remote control over SCPI (raw socket, loopback unless --listen; see serve --help)", serve);
+                "remote control over SCPI (raw socket, loopback unless --listen; see serve --help)", serve,
+                kUsage);
 
 } // namespace orv::cli

@@ -137,8 +137,7 @@ int setup_show(const GlobalOptions& options, Args args) {
         if (a == "--defaults") {
             defaults = true;
         } else {
-            std::fprintf(stderr, "orv5800-cli setup show: unknown argument %.*s\n", static_cast<int>(a.size()), a.data());
-            return kExitUsage;
+            return usage_error("setup", "unknown argument " + std::string(a));
         }
     }
 
@@ -146,11 +145,7 @@ int setup_show(const GlobalOptions& options, Args args) {
     ctx.program_folder = options.program_folder;
     SetupLoadResult r = read_language_file(ctx);
     if (r.ok()) r = load_setup_files(ctx);
-    if (!r.ok()) {
-        const auto message = r.message();
-        std::fprintf(stderr, "%.*s\n%s\n", static_cast<int>(message.size()), message.data(), r.file.c_str());
-        return kExitFailure;
-    }
+    if (!r.ok()) return file_error("setup", r.file.string(), r.message());
     double factory_constant = 1.0;
     const bool have_factory_constant =
         read_record(ctx.program_folder.setup_file(kFactoryConstantFile), factory_constant).status == SetupStatus::Ok;
@@ -177,8 +172,7 @@ int setup_show(const GlobalOptions& options, Args args) {
 
 int setup(const GlobalOptions& options, Args args) {
     if (!args.empty() && args[0] == "show") return setup_show(options, args.subspan(1));
-    std::fprintf(stderr, "usage: orv5800-cli [--home DIR] setup show [--defaults]\n");
-    return kExitUsage;
+    return usage_error("setup", args.empty() ? "needs show" : "unknown argument " + std::string(args[0]));
 }
 
 } // namespace

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/diagnostics.h"
 #include "core/scope/program_folder.h"
 
 namespace orv::cli {
@@ -23,18 +25,16 @@ struct Command {
     std::string_view usage;   // arguments after the name, for the help text
     std::string_view summary;
     CommandFn run;
+    std::string_view help = {}; // the full usage text, when there is more to say than `usage`
 };
 
 bool register_command(const Command& command);
 const std::vector<Command>& commands();
+// What `orv5800-cli VERB --help` prints: the usage lines, ending in a newline.
+std::string command_usage(std::string_view verb);
 
 // The value of --model: a whole model code 0..5 and nothing else.
 bool parse_model_code(std::string_view text, int& model);
-
-// Exit codes shared by every subcommand.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailure = 1;
-inline constexpr int kExitUsage = 2;
 
 } // namespace orv::cli
 

@@ -30,6 +30,16 @@ bool register_command(const Command& command) {
 
 const std::vector<Command>& commands() { return registry(); }
 
+std::string command_usage(std::string_view verb) {
+    for (const Command& c : commands()) {
+        if (c.name != verb) continue;
+        if (!c.help.empty()) return std::string(c.help);
+        return "usage: orv5800-cli [--home DIR] " + std::string(c.name) + (c.usage.empty() ? "" : " ") +
+               std::string(c.usage) + "\n";
+    }
+    return {};
+}
+
 bool parse_model_code(std::string_view text, int& model) {
     int value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -43,13 +53,16 @@ namespace {
 
 void print_usage(std::FILE* out) {
     std::fprintf(out, "usage: orv5800-cli [--home DIR] COMMAND [ARGS]\n"
+                      "       orv5800-cli COMMAND --help\n"
                       "       orv5800-cli --version\n\n"
                       "  --home DIR   use DIR as the program folder (setup/, images/, user folders)\n\n"
                       "commands:\n");
-    for (const Command& c : commands()) {
-        const std::string head = std::string(c.name) + (c.usage.empty() ? "" : " ") + std::string(c.usage);
-        std::fprintf(out, "  %-28s %.*s\n", head.c_str(), static_cast<int>(c.summary.size()), c.summary.data());
-    }
+    std::size_t width = 0;
+    for (const Command& c : commands()) width = std::max(width, c.name.size());
+    for (const Command& c : commands())
+        std::fprintf(out, "  %-*.*s  %.*s\n", static_cast<int>(width), static_cast<int>(c.name.size()), c.name.data(),
+                     static_cast<int>(c.summary.size()), c.summary.data());
+    std::fprintf(out, "\nexit status: 0 done, 1 failed, 2 wrong command line, 3 the instrument timed out\n");
 }
 
 } // namespace
@@ -96,6 +109,12 @@ int main(int argc, char** argv) {
         print_usage(stderr);
         return kExitUsage;
     }
+    const Args rest = Args(args).subspan(i + 1);
+    if (std::any_of(rest.begin(), rest.end(), [](std::string_view a) { return a == "--help" || a == "-h"; })) {
+        std::fputs(command_usage(name).c_str(), stdout);
+        std::printf("\n  %.*s\n", static_cast<int>(it->summary.size()), it->summary.data());
+        return kExitOk;
+    }
     GlobalOptions options{orv::ProgramFolder::resolve(home)};
-    return it->run(options, Args(args).subspan(i + 1));
+    return it->run(options, rest);
 }

@@ -1,15 +1,22 @@
 // SPDX-License-Identifier: MIT
 #include "cli/opened_dat_file.h"
 
-#include <cstdio>
 
 #include "core/files/dat_file.h"
 #include "core/scope/setup_files.h"
 
 namespace orv::cli {
 
+int dat_file_error(const char* command, const std::string& path, files::DatStatus status) {
+    if (status == files::DatStatus::Rejected)
+        return file_error(command, path,
+                          "not an oscilloscope data file (under 50 bytes, over 32000 entries or a bad trailer)");
+    return file_error(command, path, "Can't perform file operations: Open, Read or Close.");
+}
+
 std::unique_ptr<OpenedDatFile> open_dat_file(const GlobalOptions& options, const std::string& path, int model,
                                              const char* command) {
+    if (!input_file_ok(command, path)) return nullptr;
     auto opened = std::make_unique<OpenedDatFile>();
     ScopeContext& ctx = opened->ctx;
     ctx.program_folder = options.program_folder;
@@ -18,8 +25,7 @@ std::unique_ptr<OpenedDatFile> open_dat_file(const GlobalOptions& options, const
     SetupLoadResult setup = read_language_file(ctx);
     if (setup.ok()) setup = load_setup_files(ctx);
     if (!setup.ok()) {
-        const auto message = setup.message();
-        std::fprintf(stderr, "%.*s\n%s\n", static_cast<int>(message.size()), message.data(), setup.file.c_str());
+        file_error(command, setup.file.string(), setup.message());
         return nullptr;
     }
     apply_user_prefs(ctx);
@@ -27,15 +33,8 @@ std::unique_ptr<OpenedDatFile> open_dat_file(const GlobalOptions& options, const
     opened->buffer.assign(files::kDatLoadBufferEntries, 256);
     const files::DatLoad load = files::read_dat_file(
         path, std::span<uint16_t, files::kDatLoadBufferEntries>(opened->buffer.data(), opened->buffer.size()));
-    if (load.status == files::DatStatus::Rejected) {
-        std::fprintf(stderr,
-                     "orv5800-cli %s: %s: not an oscilloscope data file "
-                     "(under 50 bytes, over 32000 entries or a bad trailer)\n",
-                     command, path.c_str());
-        return nullptr;
-    }
     if (load.status != files::DatStatus::Ok) {
-        std::fprintf(stderr, "Can't perform file operations: Open, Read or Close.\n%s\n", path.c_str());
+        dat_file_error(command, path, load.status);
         return nullptr;
     }
     opened->samples = std::span<const uint16_t>(opened->buffer.data(), load.entries);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "core/files/dat_file.h"
 #include "core/scope/scope_context.h"
 
 namespace orv::cli {
@@ -20,6 +21,9 @@ struct OpenedDatFile {
     std::vector<uint16_t> buffer; // the load buffer; `samples` views its first entries
     std::span<const uint16_t> samples;
 };
+
+// Reports why a data file could not be read under `command`; returns kExitFailure.
+int dat_file_error(const char* command, const std::string& path, files::DatStatus status);
 
 // nullptr after printing the reason to stderr (prefixed with "orv5800-cli `command`").
 std::unique_ptr<OpenedDatFile> open_dat_file(const GlobalOptions& options, const std::string& path, int model,

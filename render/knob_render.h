@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class QImage;
 
@@ -17,6 +19,14 @@ void draw_knob(QImage& image, KnobKind kind, double angle, int time_base, bool r
 
 // The bevel ring around the dial: pressed is dark above-left and light below-right.
 void draw_bevel_ring(QImage& image, bool pressed);
+
+// Where a scale text of a knob's face is inked, in bitmap pixels: the volts/div, time-base and
+// logic rate scales around the dial, in the face's own font.
+struct KnobScaleLabel {
+    std::string text;
+    double left, top, width, height;
+};
+std::vector<KnobScaleLabel> knob_scale_labels(KnobKind kind, int bitmap_size);
 
 inline constexpr double kTwoPi = 6.283185306;
 

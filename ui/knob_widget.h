@@ -36,6 +36,17 @@ double volt_div_angle(int index);
 double time_base_angle(int index);
 double position_angle(int value);
 
+// Where one step of the wheel or an arrow key turns a knob drawn at `angle`: the needle angle of
+// the neighbouring step, clockwise or counter-clockwise. Nothing past the ends of the scale
+// (positions and levels at +-126, the time base between 1 s/div and 20 ns/div, the logic rate
+// between "100MS/S" and "High Ext."); a refused or caption sector is left to the knob's handler.
+std::optional<double> step_angle(orv::render::KnobKind kind, double angle, bool clockwise);
+
+// The bitmap point a step is fed through the knob's click handler at: far enough out on the
+// step's centre line that a 1.2 degree position step survives rounding to a pixel, near enough
+// for the logic rate knob's ring.
+QPoint step_point(orv::render::KnobKind kind, double angle, int w, int h);
+
 } // namespace knob_math
 
 class KnobWidget : public QWidget {
@@ -55,6 +66,8 @@ public:
     double angle() const { return angle_; }
     // A component point in bitmap coordinates.
     QPoint to_bitmap(const QPoint& p) const;
+    // Turns the knob by whole steps (positive clockwise), each one a click on that step's sector.
+    void turn(int clockwise_steps);
 
 signals:
     // Bitmap coordinates.
@@ -67,6 +80,10 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     orv::render::KnobKind kind_;
@@ -74,6 +91,7 @@ private:
     double angle_ = 0;
     int time_base_ = 0;
     bool pressed_ = false;
+    int wheel_rest_ = 0; // eighths of a degree short of a whole notch (fine-grained wheels)
 };
 
 } // namespace orv::ui

@@ -65,7 +65,7 @@ TEST_F(CliRecord, RecordsFramesAndConvertsEachRecordIntoADataFile) {
     EXPECT_EQ(run("convert '" + (tmp_ / "x.txt").string() + "' --to-dat '" + out.string() + "'"), 2)
         << "no conversion for that extension";
     EXPECT_EQ(run("convert '" + (tmp_ / "none.orv").string() + "' --to-dat '" + out.string() + "'", &err), 1);
-    EXPECT_NE(err.find("Empty File!"), std::string::npos) << err;
+    EXPECT_NE(err.find("none.orv: no such file"), std::string::npos) << err;
 }
 
 TEST_F(CliRecord, AKilledRecordingPlaysEveryWholeRecord) {

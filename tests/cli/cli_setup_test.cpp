@@ -54,12 +54,13 @@ TEST_F(Cli, SetupShowDecodesTheShippedFolder) {
     EXPECT_NE(r.out.find("logic_cursor_info_colour"), std::string::npos);
 }
 
-TEST_F(Cli, MissingSetupFileFailsWithTheSystemMessage) {
+TEST_F(Cli, MissingSetupFileFailsWithItsNameAndTheSystemMessage) {
     fs::copy(program_dir_ / "setup", tmp_ / "home" / "setup", fs::copy_options::recursive);
     fs::remove(tmp_ / "home" / "setup" / "usp.vit");
     const CliRun r = run("--home '" + (tmp_ / "home").string() + "' setup show");
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.err.rfind("Can't Open Setup File!\n", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.rfind("orv5800-cli setup: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("usp.vit: Can't Open Setup File!\n"), std::string::npos) << r.err;
     EXPECT_TRUE(r.out.empty());
 }
 

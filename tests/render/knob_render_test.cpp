@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The knob pictures: the needle points where it is told, the time-base knob names its range, and
-// the bevel ring swaps its light and dark halves between the pressed and released looks.
+// The knob pictures: the needle points where it is told, the time-base knob names its range, the
+// scale texts fit between the dial and the edge, and the bevel ring swaps its light and dark
+// halves between the pressed and released looks.
 #include "render/knob_render.h"
 
 #include "render/colour.h"
@@ -9,6 +10,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -56,6 +58,33 @@ TEST(KnobRender, TimeBaseNamesItsRange) {
     // Same needle, different name under the dial.
     EXPECT_EQ(a.copy(0, 0, 180, 150), b.copy(0, 0, 180, 150));
     EXPECT_NE(a.copy(50, 155, 130, 25), b.copy(50, 155, 130, 25));
+}
+
+// In a font wider than the one the faces were laid out for, the dial covers the ends of "10mS"
+// and "0.1S" and "Volt/Div" runs off its bitmap.
+TEST(KnobRender, ScaleTextsClearTheDialAndStayOnTheBitmap) {
+    struct Case {
+        KnobKind kind;
+        int size;
+        double dial; // the dial's circle (the logic rate texts sit on its face)
+    };
+    for (const Case& k : {Case{KnobKind::VoltDiv, 136, 34}, Case{KnobKind::TimeBase, 180, 39},
+                          Case{KnobKind::LogicRate, 260, 0}}) {
+        const double c = k.size / 2;
+        const auto labels = orv::render::knob_scale_labels(k.kind, k.size);
+        ASSERT_FALSE(labels.empty());
+        for (const orv::render::KnobScaleLabel& l : labels) {
+            SCOPED_TRACE(l.text);
+            EXPECT_GE(l.left, 0);
+            EXPECT_GE(l.top, 0);
+            EXPECT_LE(l.left + l.width, k.size);
+            EXPECT_LE(l.top + l.height, k.size);
+            // The point of the text nearest the centre.
+            const double nx = std::clamp(c, l.left, l.left + l.width) - c;
+            const double ny = std::clamp(c, l.top, l.top + l.height) - c;
+            EXPECT_GT(std::hypot(nx, ny), k.dial);
+        }
+    }
 }
 
 TEST(KnobRender, BevelRingLooks) {

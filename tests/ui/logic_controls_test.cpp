@@ -6,6 +6,8 @@
 
 #include "core/logic/logic_file.h"
 #include "core/scope/register_command.h"
+#include "render/knob_render.h"
+#include "render/logic/logic_knob.h"
 #include "ui/knob_widget.h"
 #include "ui/logic/logic_links.h"
 #include "ui/logic/logic_prefer_form.h"
@@ -13,6 +15,7 @@
 #include "ui/trace_view.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
@@ -22,7 +25,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolBar>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -143,6 +148,58 @@ TEST_F(LogicWindow, KnobSectorsSelectRatesAndTheEmptySectorNothing) {
     lib_.writes.clear();
     press(50);
     EXPECT_EQ(ctx_.logic_settings.rate_index, 0);
+    EXPECT_TRUE(lib_.writes.empty());
+}
+
+// A wheel notch or an arrow key is one step of the rate knob, through its click handler; the
+// scale ends at "100MS/S" and "High Ext.", and a click on a rate's text picks that rate.
+TEST_F(LogicWindow, KnobTurnsByWheelAndKeysAndByItsTexts) {
+    enter();
+    orv::ui::KnobWidget* knob = links().logic_time_div;
+    const auto wheel = [&](int eighths) {
+        const QPointF centre(knob->width() / 2.0, knob->height() / 2.0);
+        QWheelEvent e(centre, knob->mapToGlobal(centre), QPoint(), QPoint(0, eighths), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(knob, &e);
+    };
+    ASSERT_EQ(ctx_.logic_settings.rate_index, 0);
+    wheel(120); // clockwise from "100MS/S": the end of the scale
+    EXPECT_EQ(ctx_.logic_settings.rate_index, 0);
+    EXPECT_TRUE(lib_.writes.empty());
+    QTest::keyClick(knob, Qt::Key_Left);
+    EXPECT_EQ(ctx_.logic_settings.rate_index, 1);
+    EXPECT_TRUE(lib_.has(orv::reg::kTimeBaseLow));
+    wheel(-240);
+    EXPECT_EQ(ctx_.logic_settings.rate_index, 3);
+    QTest::keyClick(knob, Qt::Key_Up);
+    EXPECT_EQ(ctx_.logic_settings.rate_index, 2);
+    const double a = 245 * M_PI / 180; // "High Ext."
+    form().logic_time_divMouseDown(QPoint(130 + static_cast<int>(std::lround(70 * std::cos(a))),
+                                          130 - static_cast<int>(std::lround(70 * std::sin(a)))));
+    form().logic_time_divMouseUp();
+    ASSERT_EQ(ctx_.logic_settings.rate_index, 14);
+    lib_.writes.clear();
+    QTest::keyClick(knob, Qt::Key_Down); // counter-clockwise from "High Ext.": the other end
+    EXPECT_EQ(ctx_.logic_settings.rate_index, 14);
+    EXPECT_TRUE(lib_.writes.empty());
+    EXPECT_FALSE(links().knob_drag);
+
+    const std::pair<const char*, int> texts[] = {{"100M", 0}, {"50M", 1}, {"25M", 2},  {"10M", 3},  {"5M", 4},
+                                                 {"2.5M", 5}, {"0.5M", 7}, {"100K", 9}, {"50K", 10}, {"25K", 11},
+                                                 {"10K", 12}, {"Ext L", 13}, {"Ext H", 14}};
+    const auto labels = orv::render::knob_scale_labels(orv::render::KnobKind::LogicRate, orv::render::kLogicKnobSize);
+    for (const auto& [text, index] : texts) {
+        SCOPED_TRACE(text);
+        const auto l = std::find_if(labels.begin(), labels.end(), [&](const auto& x) { return x.text == text; });
+        ASSERT_NE(l, labels.end());
+        const QPointF centre(l->left + l->width / 2, l->top + l->height / 2);
+        QTest::mouseClick(knob, Qt::LeftButton, {}, (centre * knob->width() / orv::render::kLogicKnobSize).toPoint());
+        EXPECT_EQ(ctx_.logic_settings.rate_index, index);
+    }
+
+    ctx_.device_model = 3; // no knob on a 20 MHz model
+    lib_.writes.clear();
+    wheel(120);
     EXPECT_TRUE(lib_.writes.empty());
 }
 
