@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli/opened_dat_file.h"
 
-
 #include "core/files/dat_file.h"
 #include "core/scope/setup_files.h"
 
@@ -9,8 +8,7 @@ namespace orv::cli {
 
 int dat_file_error(const char* command, const std::string& path, files::DatStatus status) {
     if (status == files::DatStatus::Rejected)
-        return file_error(command, path,
-                          "not an oscilloscope data file (under 50 bytes, over 32000 entries or a bad trailer)");
+        return file_error(command, path, files::kDatFileRejected);
     return file_error(command, path, "Can't perform file operations: Open, Read or Close.");
 }
 
