@@ -239,10 +239,11 @@ void Scope::complete_packet() {
     const Sample type = pb[2];
     if (length == kInfoPacketLength && type == kInfoPacketType) handle_info_packet();
     packet_received_ = 0;
-    // A data packet that began before the current run mode was sent belongs to the old mode: in
-    // Single it would pass for the capture.
-    const bool old_mode = packet_start_ < run_mode_start_;
-    if (type == kDataPacketType && (length == kMaxPacketLength || length == kShortDataPacketLength) && !old_mode) {
+    // A data packet that began before the current run mode, time base or range was sent belongs
+    // to the old settings: in Single it would pass for the capture, otherwise it would be drawn
+    // and measured with settings it was not captured with.
+    const bool stale = packet_start_ < stream_start_;
+    if (type == kDataPacketType && (length == kMaxPacketLength || length == kShortDataPacketLength) && !stale) {
         frame_count_ = length - 3;
         if (first_frame_pending) {
             first_frame_pending = false;
@@ -309,12 +310,12 @@ void Scope::drop_backlog() {
     read_dropped_ = true;
 }
 
-void Scope::mark_run_mode_start() {
-    run_mode_start_ = bytes_read_;
+void Scope::mark_stream_start() {
+    stream_start_ = bytes_read_;
     if (!link_.connected()) return;
     uint32_t rx = 0, tx = 0, events = 0;
     if (link_.library().get_queue_status(link_.connected_handle(), &rx, &tx, &events) == kLibSuccess)
-        run_mode_start_ += rx;
+        stream_start_ += rx;
 }
 
 void Scope::handle_info_packet() {

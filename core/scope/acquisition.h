@@ -173,9 +173,9 @@ private:
     // Reads and drops what the device holds (at most kResyncDrainChunks chunks) and what this
     // tick's queue figure still counts.
     void discard_queued();
-    // After the stop command of a run-mode change: whatever the instrument queued until then
-    // belongs to the old mode.
-    void mark_run_mode_start();
+    // After the stop command of a change of what the instrument captures (run mode, time base,
+    // ranges and couplings): whatever it queued until then belongs to the old settings.
+    void mark_stream_start();
     void handle_info_packet();
     void synthesize_demo();
     void append_pair(const Sample* packet, uint32_t index);
@@ -209,10 +209,11 @@ private:
     uint32_t queued_ = 0; // bytes the current tick still expects
     bool read_dropped_ = false; // drop_backlog ran while a chunk was assembled: its rest goes too
     // Positions in the instrument's byte stream: bytes taken so far, the first byte of the packet
-    // being assembled, and the first byte the instrument sent after the last run-mode change.
+    // being assembled, and the first byte the instrument sent after the last change of what it
+    // captures.
     uint64_t bytes_read_ = 0;
     uint64_t packet_start_ = 0;
-    uint64_t run_mode_start_ = 0;
+    uint64_t stream_start_ = 0;
 
     uint32_t frame_count_ = kDisplayCount;
     uint32_t display_count_ = kDisplayCount;

@@ -55,7 +55,9 @@ bool Scope::send_time_base() {
     if (cur.time_base == sent.time_base) return true;
     sent.time_base = cur.time_base;
     const int32_t code = time_base_code(cur.time_base, ctx_.device_model);
-    if (!send_command(reg::kRun, kRunStop) || !send_command(reg::kTimeBaseLow, static_cast<uint8_t>(code & 0xFF)) ||
+    if (!send_command(reg::kRun, kRunStop)) return false;
+    mark_stream_start();
+    if (!send_command(reg::kTimeBaseLow, static_cast<uint8_t>(code & 0xFF)) ||
         !send_command(reg::kTimeBaseHigh, static_cast<uint8_t>((code >> 8) & 0xFF)) || !send_trigger_position() ||
         !send_command(reg::kRun, run_code()))
         return false;
@@ -77,7 +79,7 @@ bool Scope::send_run_mode() {
         sent.time_base = cur.time_base;
         const int32_t code = time_base_code(cur.time_base, ctx_.device_model);
         if (!send_command(reg::kRun, kRunStop)) return false;
-        mark_run_mode_start();
+        mark_stream_start();
         if (!send_command(reg::kTimeBaseHigh, static_cast<uint8_t>((code >> 8) & 0xFF)) ||
             !send_command(reg::kTimeBaseLow, static_cast<uint8_t>(code & 0xFF)))
             return false;
@@ -112,8 +114,9 @@ bool Scope::send_changes() {
     if (cur.time_base != sent.time_base) {
         sent.time_base = cur.time_base;
         const int32_t code = time_base_code(cur.time_base, ctx_.device_model);
-        if (!send_command(reg::kRun, kRunStop) ||
-            !send_command(reg::kTimeBaseLow, static_cast<uint8_t>(code & 0xFF)) ||
+        if (!send_command(reg::kRun, kRunStop)) return false;
+        mark_stream_start();
+        if (!send_command(reg::kTimeBaseLow, static_cast<uint8_t>(code & 0xFF)) ||
             !send_command(reg::kTimeBaseHigh, static_cast<uint8_t>((code >> 8) & 0xFF)) ||
             !send_command(reg::kRun, run_code()))
             return false;
@@ -154,6 +157,7 @@ bool Scope::send_changes() {
         // The relays need time to settle before the instrument runs again.
         for (int i = 0; i < kSettlingStops; ++i)
             if (!send_command(reg::kRun, kRunStop)) return false;
+        mark_stream_start();
         if (!send_command(reg::kRun, run_code())) return false;
         clear_traces();
     }

@@ -30,7 +30,9 @@ struct FrameRecorder : EngineHooks {
         if (!scope || length != scope->frame_count()) return;
         ++frames;
         last.assign(frame, frame + length);
+        if (on_frame) on_frame(last);
     }
+    std::function<void(const std::vector<uint16_t>&)> on_frame;
 };
 
 class E2eEngine : public ::testing::Test {
@@ -421,4 +423,44 @@ TEST_F(E2eEngineOnVirtualClock, SingleFromAutoKeepsItsCaptureTwentyTimesInARow) 
         ASSERT_EQ(shown.frame_length, scope->frame_count());
         EXPECT_TRUE(std::equal(hooks.last.begin(), hooks.last.end(), shown.samples.get())) << "the capture stays";
     }
+}
+
+// Rising crossings of channel A through the middle of its range in an interleaved frame: the
+// simulator's 1 kHz sine crosses 12 times in a 1 ms/div frame and ten times as often at 10 ms/div.
+int rising_crossings_a(const std::vector<uint16_t>& frame) {
+    int crossings = 0;
+    for (std::size_t i = 2; i + 1 < frame.size(); i += 2)
+        crossings += frame[i - 2] < 128 && frame[i] >= 128 && frame[i] != kEndOfData;
+    return crossings;
+}
+
+// A frame the instrument queued before a time-base change was captured at the old time base: it
+// is dropped, never drawn or measured with the new settings.
+TEST_F(E2eEngineOnVirtualClock, FramesQueuedBeforeATimeBaseChangeAreDropped) {
+    ASSERT_TRUE(scope->connect("Dev0"));
+    remote::EngineControl panel(*scope);
+    panel.set_time_base(7); // 1 ms/div
+    panel.press_run_button(RunMode::Auto);
+    const auto tick = [&] {
+        time.finish();
+        scope->ReadTimerTimer();
+    };
+    for (int i = 0; i < 20 && hooks.frames < 2; ++i) tick();
+    ASSERT_GE(hooks.frames, 2);
+    ASSERT_LT(rising_crossings_a(hooks.last), 20);
+    const DeviceHandle h = scope->link().connected_handle();
+    uint32_t rx = 0, tx = 0, events = 0;
+    for (int i = 0; i < 8 && rx < kMaxPacketLength; ++i) {
+        ASSERT_EQ(orblink_library().get_queue_status(h, &rx, &tx, &events), kLibSuccess);
+        if (rx < kMaxPacketLength) tick();
+    }
+    ASSERT_GE(rx, kMaxPacketLength) << "a 1 ms/div frame waits in the queue";
+
+    int old_frames = 0;
+    hooks.on_frame = [&](const std::vector<uint16_t>& f) { old_frames += rising_crossings_a(f) < 60; };
+    const int before = hooks.frames;
+    panel.set_time_base(10); // 10 ms/div
+    for (int i = 0; i < 10; ++i) tick();
+    EXPECT_GT(hooks.frames, before);
+    EXPECT_EQ(old_frames, 0);
 }
