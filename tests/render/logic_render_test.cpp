@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The logic view: rows and their walks at zoom 1, 4 and 1/4, the external-clock layout, the end
-// of the data, the gap after the fill position, the read-outs and the two information texts.
+// of the data, the gap after the fill position, the read-outs and the two information texts, and
+// the zoomed-out frame against the plain stroke-by-stroke drawing.
 #include "render/colour.h"
 #include "render/logic/logic_render.h"
 
