@@ -88,14 +88,20 @@ void LineRaster::segment(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     phase_ += steps;
 
     const int64_t d_major = steps, d_minor = x_major ? ady : adx;
-    const StepRange r = x_major ? visible_steps(x0, sx, d_major, w_, y0, sy, d_minor, h_)
-                                : visible_steps(y0, sy, d_major, h_, x0, sx, d_minor, w_);
-    if (r.lo > r.hi) return;
-
     const int64_t two_major = 2 * d_major;
-    int64_t num = 2 * r.lo * d_minor + d_major;
-    int64_t minor = num / two_major;
-    int64_t rem = num % two_major;
+    // A line with both ends inside the image stays inside: no clipping arithmetic (its divisions
+    // cost more than the few pixels of a typical trace segment).
+    const bool inside = x0 >= 0 && x0 < w_ && x1 >= 0 && x1 < w_ && y0 >= 0 && y0 < h_ && y1 >= 0 && y1 < h_;
+    StepRange r{0, d_major - 1};
+    int64_t minor = 0, rem = d_major;
+    if (!inside) {
+        r = x_major ? visible_steps(x0, sx, d_major, w_, y0, sy, d_minor, h_)
+                    : visible_steps(y0, sy, d_major, h_, x0, sx, d_minor, w_);
+        if (r.lo > r.hi) return;
+        const int64_t num = 2 * r.lo * d_minor + d_major;
+        minor = num / two_major;
+        rem = num % two_major;
+    }
     int64_t px = x_major ? x0 + sx * r.lo : x0 + sx * minor;
     int64_t py = x_major ? y0 + sy * minor : y0 + sy * r.lo;
     uint32_t* p = bits_ + py * stride_ + px;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the program and its Debian package: build/orv5800_<version>_<arch>.deb.
+# Builds the program and its Debian packages: build/orv5800_<version>_<arch>.deb (stripped) and
+# build/orv5800-dbgsym_<version>_<arch>.ddeb (the programs' debug symbols).
 # With --check (as root): installs the package on this machine, starts the installed window under
 # Xvfb with --simulate as an ordinary user (the installed folder is read-only for that user, so
 # the per-user program folder must be made and seeded), takes a screenshot, and removes the
@@ -12,6 +13,7 @@ scripts/build.sh default
 (cd build && cpack -G DEB >/dev/null)
 deb=$(ls -t build/orv5800_*.deb | head -n 1)
 echo "package: $deb"
+echo "debug symbols: $(ls -t build/orv5800-dbgsym_*.ddeb | head -n 1)"
 [[ "${1:-}" == "--check" ]] || exit 0
 
 user=orv-package-check

@@ -6,6 +6,7 @@
 #include "core/scope/tables.h"
 #include "core/scope/value_text.h"
 #include "render/colour.h"
+#include "render/column_spans.h"
 #include "render/raster_lines.h"
 #include "render/text_cache.h"
 #include "render/view_marks.h"
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <string_view>
 
 namespace orv::render {
@@ -35,6 +35,7 @@ enum LogicTextSlot {
 
 struct LogicRenderState::Scratch {
     CachedText texts[kLogicSlots];
+    ColumnSpans spans;
 };
 
 LogicRenderState::LogicRenderState() : scratch_(std::make_unique<Scratch>()) {}
@@ -116,22 +117,26 @@ struct Walk {
     }
 };
 
-// One row's path. Zoomed out, dozens of samples share a pixel column: once a column holds the
-// full step between the row's two levels in both directions, further solid segments inside it
-// change no pixel and are only followed. (A dashed path draws them all: its pattern advances
-// along every segment.)
+// One row's path. Zoomed out, dozens of samples share a pixel column: a solid pen keeps the
+// strokes inside one column as that column's range of rows and writes them all in `finish`.
+// (A dashed path draws every stroke: its pattern advances along each one.)
 class RowPen {
 public:
-    RowPen(LineRaster& raster, Rows rows, LineStyle style) : r_(raster), rows_(rows), skip_(style == LineStyle::Solid) {}
+    RowPen(LineRaster& raster, ColumnSpans& spans, LineStyle style, int width, bool every_stroke)
+        : r_(raster), spans_(spans), gather_(style == LineStyle::Solid && !every_stroke) {
+        if (gather_) spans_.reset(width);
+    }
     void move(int x, int y) { r_.move_to(x, y); }
     void line(int x, int y) {
-        if (r_.has_position() && x == r_.x()) {
-            if (skip_ && x == down_ && x == up_) {
+        if (r_.has_position() && x == r_.x() && y == r_.y()) return; // a point draws nothing
+        if (gather_ && r_.has_position() && x == r_.x()) {
+            // The stroke covers its first point, not its last.
+            const int from = r_.y();
+            const bool kept = y > from ? spans_.add(x, from, y - 1) : spans_.add(x, y + 1, from);
+            if (kept) {
                 r_.move_to(x, y);
                 return;
             }
-            if (r_.y() == rows_.high && y == rows_.low) down_ = x;
-            if (r_.y() == rows_.low && y == rows_.high) up_ = x;
         }
         r_.line_to(x, y);
     }
@@ -155,13 +160,14 @@ public:
         line(x_half, second);
         line(x1, second);
     }
+    void finish(uint32_t* bits, int height, int stride_px, uint32_t argb) {
+        if (gather_) spans_.fill(bits, height, stride_px, argb);
+    }
 
 private:
     LineRaster& r_;
-    Rows rows_;
-    bool skip_;
-    int down_ = std::numeric_limits<int>::min();
-    int up_ = std::numeric_limits<int>::min();
+    ColumnSpans& spans_;
+    bool gather_;
 };
 
 void append_char(FixedText<1024>& out, char c) {
@@ -349,12 +355,15 @@ LogicResult render_logic(const LogicJob& job, QImage& image, LogicRenderState& s
 
     if (zoom > 0) {
         const LineStyle style = line_style(job.prefs.channel_draw_mode);
+        ColumnSpans& spans = state.scratch().spans;
+        uint32_t* const bits = reinterpret_cast<uint32_t*>(image.bits());
+        const int stride_px = static_cast<int>(image.bytesPerLine() / 4);
         const double p = walk.p;
         // Channel A: its data row, or the external clock's pulses.
         raster.set_pen(to_argb(job.a_colour), style);
         raster.forget_position();
         const int edge = job.frame.clock_edge;
-        RowPen a_pen(raster, rows.a, style);
+        RowPen a_pen(raster, spans, style, w, state.every_stroke);
         const int64_t end = walk.run(
             [&](int64_t i) { return channel_byte(job, 0, i / 8) == kEnd; },
             [&](int64_t i, double x, bool move) {
@@ -370,22 +379,24 @@ LogicResult render_logic(const LogicJob& job, QImage& image, LogicRenderState& s
                     a_pen.pulse(x0, x_half, x1, rows.a.high, rows.a.low, move);
                 }
             });
+        a_pen.finish(bits, h, stride_px, to_argb(job.a_colour));
         // Where channel A ends, every row ends.
         const int64_t e = end >= 0 ? end : 2 * static_cast<int64_t>(walk.record_samples);
 
         raster.set_pen(to_argb(job.b_colour), style);
         raster.forget_position();
-        RowPen b_pen(raster, rows.b, style);
+        RowPen b_pen(raster, spans, style, w, state.every_stroke);
         walk.run([&](int64_t i) { return i >= e || channel_byte(job, 1, i / 8) == kEnd; },
                  [&](int64_t i, double x, bool move) {
                      const int row = sample_bit(channel_byte(job, 1, i / 8), i) ? rows.b.high : rows.b.low;
                      b_pen.level(trunc_int(x), trunc_int(x + p), row, move);
                  });
+        b_pen.finish(bits, h, stride_px, to_argb(job.b_colour));
 
         if (!external) {
             raster.set_pen(to_argb(job.a_colour), style);
             raster.forget_position();
-            RowPen clock_pen(raster, rows.clock, style);
+            RowPen clock_pen(raster, spans, style, w, state.every_stroke);
             walk.run(
                 [&](int64_t i) {
                     return i >= e || channel_byte(job, 0, i / 8) == kEnd || channel_byte(job, 1, i / 8) == kEnd;
@@ -394,6 +405,7 @@ LogicResult render_logic(const LogicJob& job, QImage& image, LogicRenderState& s
                     clock_pen.pulse(trunc_int(x), trunc_int(x + p / 2), trunc_int(x + p), rows.clock.high,
                                     rows.clock.low, move);
                 });
+            clock_pen.finish(bits, h, stride_px, to_argb(job.a_colour));
         }
     }
 

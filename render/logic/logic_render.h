@@ -21,6 +21,9 @@ public:
     LogicRenderState& operator=(const LogicRenderState&) = delete;
     struct Scratch;
     Scratch& scratch() { return *scratch_; }
+    // Draws each stroke of the rows on its own instead of gathering them per pixel column: the
+    // plain drawing the gathered one must match pixel for pixel.
+    bool every_stroke = false;
 
 private:
     std::unique_ptr<Scratch> scratch_;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The logic view: rows and their walks at zoom 1, 4 and 1/4, the external-clock layout, the end
-// of the data, the gap after the fill position, the read-outs and the two information texts.
+// of the data, the gap after the fill position, the read-outs and the two information texts, and
+// the zoomed-out frame against the plain stroke-by-stroke drawing.
 #include "render/colour.h"
 #include "render/logic/logic_render.h"
 
@@ -310,4 +311,58 @@ TEST(LogicRender, DemoLabelAndDegenerateInput) {
     }
     QImage tiny(1, 1, QImage::Format_RGB32);
     EXPECT_FALSE(render_logic(f.job, tiny, f.state).rendered);
+}
+
+// Zoomed out, dozens of samples share a pixel column and the rows are gathered per column: the
+// frame must equal the plain stroke-by-stroke drawing pixel for pixel, over the grid and the
+// cursors, in both layouts and every clock edge, solid and dashed, with the gap in view.
+TEST(LogicRender, ZoomedOutFrameMatchesThePlainDrawing) {
+    struct Case {
+        double zoom;
+        int external_clock, edge, style;
+    };
+    const Case cases[] = {{1.0 / 128, 0, 0, 0}, {1.0 / 128, 0, 0, 1}, {1.0 / 16, 0, 0, 0}, {1.0 / 3, 0, 0, 0},
+                          {1.0 / 100, 1, 0, 0}, {1.0 / 100, 1, 1, 0}, {1.0 / 100, 1, 2, 0}, {1.0 / 40, 1, 2, 1}};
+    constexpr int kBytes = 6144;
+    std::vector<uint16_t> samples(2 * kBytes + 2, 256);
+    uint32_t seed = 12345;
+    for (int k = 0; k < 2 * kBytes; ++k) {
+        seed = seed * 1103515245u + 12345u;
+        // Runs of equal bytes too, so some columns hold a single level.
+        samples[static_cast<std::size_t>(k)] = k % 512 < 64 ? 0xFF : static_cast<uint16_t>((seed >> 16) & 0xFF);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " external " << c.external_clock << " edge " << c.edge
+                                        << " style " << c.style);
+        LogicJob job;
+        job.samples = samples;
+        job.record_samples = 4 * 2 * kBytes;
+        job.frame_count = 2 * kBytes;
+        job.live = orv::default_logic_settings();
+        job.live.zoom = c.zoom;
+        job.frame = job.live;
+        job.frame.external_clock = static_cast<uint8_t>(c.external_clock);
+        job.frame.clock_edge = static_cast<uint8_t>(c.edge);
+        job.frame.sample_count = 9000; // the gap after it is in view
+        job.view_centre = 20000;
+        job.prefs.grid_on = true;
+        job.prefs.cursor_on = true;
+        job.prefs.channel_draw_mode = static_cast<int16_t>(c.style);
+        job.x1 = 300;
+        job.x2 = 1000;
+        job.a_colour = 0x00FFFF;
+        job.b_colour = 0xFFFF00;
+        QImage gathered(1920, 1080, QImage::Format_RGB32), plain(1920, 1080, QImage::Format_RGB32);
+        LogicRenderState fast, reference;
+        reference.every_stroke = true;
+        render_logic(job, gathered, fast);
+        render_logic(job, plain, reference);
+        int differing = 0;
+        for (int y = 0; y < plain.height(); ++y) {
+            const auto* a = reinterpret_cast<const uint32_t*>(gathered.constScanLine(y));
+            const auto* b = reinterpret_cast<const uint32_t*>(plain.constScanLine(y));
+            for (int x = 0; x < plain.width(); ++x) differing += a[x] != b[x];
+        }
+        EXPECT_EQ(differing, 0);
+    }
 }
