@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The main window's Help menu: the user manual in the current language, the maker's home page
 // and the About window, whose product line the engine writes through set_product_line.
-#include "ui/main_form.h"
+#include "ui/main_window/main_form.h"
 
-#include "ui/application.h"
+#include "ui/application/application.h"
 #include "ui/help/about_form.h"
-#include "ui/message_forms.h"
+#include "ui/shared/message_forms.h"
 
 #include <QAction>
 #include <QDesktopServices>

@@ -15,10 +15,10 @@
 #include "core/remote/command_layer.h"
 #include "core/scope/acquisition.h"
 #include "render/jpeg_picture.h"
-#include "ui/front_panel.h"
-#include "ui/knob_widget.h"
-#include "ui/main_form.h"
-#include "ui/set_trig_x_loc_form.h"
+#include "ui/front_panel/front_panel.h"
+#include "ui/shared/knob_widget.h"
+#include "ui/main_window/main_form.h"
+#include "ui/front_panel/set_trig_x_loc_form.h"
 
 namespace orv::ui {
 namespace {
