@@ -37,6 +37,11 @@ void TMainForm::attach_help(TAbout_Form* about) {
     }
 }
 
+void TMainForm::set_product_line(std::string_view line) {
+    if (about_)
+        about_->set_product_line(QString::fromUtf8(line.data(), static_cast<int>(line.size())));
+}
+
 bool TMainForm::open_address(const QUrl& url) { return open_url ? open_url(url) : QDesktopServices::openUrl(url); }
 
 std::filesystem::path TMainForm::user_manual_path() const {

@@ -4,7 +4,6 @@
 #include "ui/main_window/main_form.h"
 
 #include "core/scope/acquisition.h"
-#include "ui/help/about_form.h"
 #include "ui/shared/core_texts.h"
 #include "ui/shared/message_forms.h"
 #include "ui/main_window/search_form.h"
@@ -32,10 +31,6 @@ constexpr const char* kTimeThreadCaption = QT_TRANSLATE_NOOP("CoreTexts", "Timer
 // ---- UiPort
 
 void TMainForm::set_caption(std::string_view caption) { setWindowTitle(qs(caption)); }
-
-void TMainForm::set_product_line(std::string_view line) {
-    if (about_) about_->set_product_line(qs(line));
-}
 
 void TMainForm::show_message(std::string_view text, std::string_view caption) { show_message_box(text, caption); }
 
