@@ -4,7 +4,7 @@
 #include "ui_test_environment.h"
 
 #include "core/scope/acquisition.h"
-#include "ui/analysis/analysis_forms.h"
+#include "ui/analysis/analysis_links.h"
 #include "ui/application/application.h"
 #include "ui/analysis/fft_form.h"
 #include "ui/analysis/fft_setup_panel.h"

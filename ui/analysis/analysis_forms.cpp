@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/analysis/analysis_forms.h"
+#include "ui/analysis/analysis_links.h"
 
 #include "core/scope/scope_context.h"
 #include "ui/analysis/corr_view_panel.h"

@@ -5,7 +5,7 @@
 #include "ui/main_window/main_form.h"
 
 #include "core/scope/acquisition.h"
-#include "ui/analysis/analysis_forms.h"
+#include "ui/analysis/analysis_links.h"
 #include "ui/analysis/analysis_workers.h"
 #include "ui/analysis/corr_view_panel.h"
 #include "ui/analysis/fft_form.h"

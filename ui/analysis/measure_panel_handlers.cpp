@@ -7,7 +7,7 @@
 #include "core/analysis/measurements.h"
 #include "core/scope/acquisition.h"
 #include "render/colour.h"
-#include "ui/analysis/analysis_forms.h"
+#include "ui/analysis/analysis_links.h"
 #include "ui/analysis/analysis_workers.h"
 #include "ui/analysis/measure_select_form.h"
 #include "ui/shared/message_forms.h"

@@ -3,7 +3,7 @@
 
 #include "core/scope/device_library.h"
 #include "sim/simulator_host.h"
-#include "ui/analysis/analysis_forms.h"
+#include "ui/analysis/analysis_links.h"
 #include "ui/files/interval_form.h"
 #include "ui/calibration/calibration_forms.h"
 #include "ui/help/about_form.h"

@@ -14,7 +14,7 @@
 #include "core/scope/register_command.h"
 #include "core/scope/tables.h"
 #include "core/recorder/player.h"
-#include "ui/analysis/analysis_forms.h"
+#include "ui/analysis/analysis_links.h"
 #include "ui/application/application.h"
 #include "ui/analysis/fft_form.h"
 #include "ui/files/files_links.h"

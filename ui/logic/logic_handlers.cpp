@@ -13,7 +13,7 @@
 #include "core/scope/tables.h"
 #include "render/colour.h"
 #include "render/logic/logic_knob.h"
-#include "ui/analysis/analysis_forms.h"
+#include "ui/analysis/analysis_links.h"
 #include "ui/analysis/corr_view_panel.h"
 #include "ui/analysis/fft_form.h"
 #include "ui/analysis/stereo_view_panel.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Creation, first show and closing of the main window.
 #include "ui/main_window/main_form.h"
-#include "ui/analysis/analysis_forms.h"
+#include "ui/analysis/analysis_links.h"
 
 #include "core/scope/acquisition.h"
 #include "core/scope/setup_files.h"
