@@ -3,6 +3,7 @@
 // search dialog's timer and the six workers.
 #include "ui/main_form.h"
 
+#include "core/panel/panel_controller.h"
 #include "core/scope/acquisition.h"
 #include "ui/help/about_form.h"
 #include "ui/help/core_texts.h"
@@ -35,6 +36,8 @@ void TMainForm::set_caption(std::string_view caption) { setWindowTitle(qs(captio
 
 void TMainForm::set_product_line(std::string_view line) {
     if (about_) about_->set_product_line(qs(line));
+    // Said on every connection and disconnection.
+    if (panel_) panel_->notify(orv::panel::Change::Instrument);
 }
 
 void TMainForm::show_message(std::string_view text, std::string_view caption) { show_message_box(text, caption); }
