@@ -7,6 +7,7 @@
 #include <span>
 
 #include "core/files/dat_file.h"
+#include "core/panel/panel_controller.h"
 #include "core/scope/acquisition.h"
 #include "core/scope/tables.h"
 
@@ -62,14 +63,6 @@ void ClientState::report(ScpiError error, std::string_view detail) {
     else if (code >= 200 && code < 300) event_status |= kExecutionError;
     else if (code >= 300 && code < 400) event_status |= kDeviceError;
     else if (code >= 400 && code < 500) event_status |= kQueryError;
-}
-
-bool time_base_offered(int time_base, int device_model) {
-    if (!valid_time_base(time_base)) return false;
-    const int model = bounded_model(device_model);
-    if (model == 2 && time_base == 17) return false;
-    if ((model == 3 || model == 4) && (time_base == 17 || time_base == 18)) return false;
-    return true;
 }
 
 struct CommandLayer::Call {
@@ -389,7 +382,7 @@ bool CommandLayer::timebase(Call& call) {
         int best = -1;
         double best_distance = 0;
         for (int tb = 0; tb < kTimeBases; ++tb) {
-            if (!time_base_offered(tb, model)) continue;
+            if (!panel::time_base_offered(tb, model)) continue;
             const double distance = std::abs(std::log(time_per_div_ms(tb) / 1000.0 / *v));
             if (best < 0 || distance < best_distance) {
                 best = tb;

@@ -45,9 +45,6 @@ struct ClientState {
 // order of its lists); the unused index 7 is never among them.
 inline constexpr std::array<int, 9> kVoltDivChoices{6, 5, 4, 3, 2, 1, 0, 9, 8};
 
-// The time bases the time-base knob offers on a model (the slower models refuse the fastest).
-bool time_base_offered(int time_base, int device_model);
-
 class CommandLayer {
 public:
     // `version`: the program version *IDN? reports.

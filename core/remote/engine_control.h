@@ -1,22 +1,33 @@
 // SPDX-License-Identifier: MIT
-// The control port of the headless engine (orv5800-cli serve, tests): each action writes
-// CurrentSettings and sends them the way the front-panel handler of the same control does, and
-// tells the engine's UiPort to redraw the knobs and labels. Without a window there is no trace
-// marker column: a live time-base change keeps the trigger percentage, a held one zooms it
-// about the view centre.
+// The remote commands' actions, handed to the front panel's controller: the remote port follows
+// the same rules as a hand on the panel. The trigger marker is anchored in a picture
+// `view_width()` pixels wide: the window's trace view, or headless the picture the serve command
+// draws.
 #pragma once
+
+#include <memory>
 
 #include "core/remote/control_port.h"
 
 namespace orv {
 class Scope;
 }
+namespace orv::panel {
+class PanelController;
+}
 
 namespace orv::remote {
 
 class EngineControl : public ControlPort {
 public:
-    explicit EngineControl(Scope& scope) : scope_(scope) {}
+    // The width of the picture `orv5800-cli serve` draws.
+    static constexpr int kHeadlessViewWidth = 1001;
+
+    // Acts through `panel`, which outlives this port.
+    EngineControl(Scope& scope, panel::PanelController& panel);
+    // A port with a controller of its own (a headless engine with no other front end).
+    explicit EngineControl(Scope& scope);
+    ~EngineControl() override;
 
     void press_run_button(RunMode mode) override;
     void set_volt_div(int channel, int index) override;
@@ -34,14 +45,16 @@ public:
     void reset_settings() override;
     std::vector<uint8_t> trace_image(ImageFormat) override { return {}; }
 
+    panel::PanelController& panel() { return panel_; }
+
 protected:
     Scope& scope() { return scope_; }
+    virtual int view_width() const { return kHeadlessViewWidth; }
 
 private:
-    // Derived values, then the changed groups to the instrument (reconnect on a failed write).
-    void send();
-
     Scope& scope_;
+    std::unique_ptr<panel::PanelController> own_panel_;
+    panel::PanelController& panel_;
 };
 
 } // namespace orv::remote

@@ -74,20 +74,18 @@ TEST(KnobPointer, PositionAndLevelValues) {
     }
 }
 
-TEST(KnobPointer, TimeBaseSectorsAndRefusals) {
+TEST(KnobPointer, TimeBaseSectors) {
     const double sector = 15.0;
-    // One sector clockwise from 5 us/div (index 0) is 2 us/div (23); one counter-clockwise from
-    // 1 s/div (16) is 20 ns/div (17), which the 60, 20 and 40 MHz models lack.
+    // One sector clockwise from 5 us/div (index 0) is 2 us/div (23); one and two counter-clockwise
+    // from 1 s/div (16) are 20 ns/div (17) and 50 ns/div (18). Which models lack those is the
+    // panel controller's refusal (panel_controller_test).
     const double clockwise_from_0 = (0 + 0.5) * sector - sector + 360;
     const double ccw_from_16 = (16 + 0.5) * sector + sector;
-    EXPECT_EQ(km::time_base_index(*angle_at(clockwise_from_0, 180, 60), 1, false), 23);
-    EXPECT_EQ(km::time_base_index(*angle_at(ccw_from_16, 180, 60), 1, false), 17);
-    EXPECT_EQ(km::time_base_index(*angle_at(ccw_from_16, 180, 60), 2, false), std::nullopt);
-    EXPECT_EQ(km::time_base_index(*angle_at(ccw_from_16, 180, 60), 3, false), std::nullopt);
-    EXPECT_EQ(km::time_base_index(*angle_at(ccw_from_16 + sector, 180, 60), 2, false), 18);
-    EXPECT_EQ(km::time_base_index(*angle_at(ccw_from_16 + sector, 180, 60), 4, false), std::nullopt);
+    EXPECT_EQ(km::time_base_index(*angle_at(clockwise_from_0, 180, 60), false), 23);
+    EXPECT_EQ(km::time_base_index(*angle_at(ccw_from_16, 180, 60), false), 17);
+    EXPECT_EQ(km::time_base_index(*angle_at(ccw_from_16 + sector, 180, 60), false), 18);
     // While real-time text recording is open every position means 1 s/div.
-    EXPECT_EQ(km::time_base_index(*angle_at(clockwise_from_0, 180, 60), 1, true), 16);
+    EXPECT_EQ(km::time_base_index(*angle_at(clockwise_from_0, 180, 60), true), 16);
 }
 
 // Set-knob-from-value feeds the point at radius 100 through the pointer logic: every value the
@@ -100,7 +98,7 @@ TEST(KnobPointer, SetKnobFromValueRoundTrips) {
         EXPECT_EQ(km::position_value(*back(km::position_angle(v), 80)), v) << v;
     for (int i : {0, 1, 2, 3, 4, 5, 6, 8, 9})
         EXPECT_EQ(km::volt_div_index(*back(km::volt_div_angle(i), 136), 51), i) << i;
-    for (int i = 0; i < 24; ++i) EXPECT_EQ(km::time_base_index(*back(km::time_base_angle(i), 180), 0, false), i) << i;
+    for (int i = 0; i < 24; ++i) EXPECT_EQ(km::time_base_index(*back(km::time_base_angle(i), 180), false), i) << i;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "ui/main_window/main_form.h"
 
 #include "core/analysis/measurements.h"
+#include "core/panel/panel_controller.h"
 #include "core/scope/acquisition.h"
 #include "render/colour.h"
 #include "ui/analysis/analysis_links.h"
@@ -227,7 +228,7 @@ void TMainForm::on_peak_pass_done() {
     if (out.meter_updated && a.meter && a.meter->isVisible()) a.meter->show_readings(out.meter);
 
     const orv::TrackingDecision& d = out.tracking;
-    orv::Torv& cur = ctx_.current_settings;
+    const orv::Torv& cur = ctx_.current_settings;
     const orv::Torv& frame = w->job().frame_settings;
     const int16_t frame_position = d.channel == 0 ? frame.a_position : frame.b_position;
     const int16_t position = d.channel == 0 ? cur.a_position : cur.b_position;
@@ -235,12 +236,7 @@ void TMainForm::on_peak_pass_done() {
     // since, with tracking switched off or outside Auto, Normal and Single is dropped.
     const bool current = a.tracking != orv::FrequencyTracking::None && running_mode(cur.run_mode) &&
                          frame.time_base == cur.time_base && frame_position == position;
-    if (d.active && current && orv::apply_tracking(d, cur, ctx_.device_model)) {
-        orv::refresh_derived(ctx_, cur);
-        if (!scope_->send_settings()) scope_->reconnect();
-        redraw_knobs();
-        ++a.tracking_steps;
-    }
+    if (d.active && current && panel_->follow_tracking(d, view_width())) ++a.tracking_steps;
     w->release();
 }
 

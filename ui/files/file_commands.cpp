@@ -10,6 +10,7 @@
 #include "core/files/mode_file.h"
 #include "core/files/settings_check.h"
 #include "core/files/text_export.h"
+#include "core/panel/panel_controller.h"
 #include "core/scope/acquisition.h"
 #include "core/scope/register_command.h"
 #include "core/scope/tables.h"
@@ -313,6 +314,7 @@ bool TMainForm::restore_mode_file(const QString& name) {
     if (static_cast<int>(reenter) < orv::kRunButtons) sp_control0Click(static_cast<int>(reenter));
     refresh_front_panel();
     if (set_trig_x_loc_) set_trig_x_loc_->FormShow();
+    panel_->notify(orv::panel::Change::All);
     // The layout, the window fitted to the screen. The panels and cursors come last: the view's
     // resizes place the time cursors from their fractions, and the spectrum window would write
     // its own cursors back over the file's.
@@ -379,6 +381,7 @@ void TMainForm::start_text_record(bool low_speed) {
     s.time_base = static_cast<uint8_t>(time_base);
     orv::refresh_derived(ctx_, s);
     set_knobs_from_settings();
+    panel_->notify(orv::panel::Change::TimeBase);
     sp_control0Click(static_cast<int>(orv::RunMode::Auto));
     bool sent = scope_->send_settings();
     if (sent && !low_speed) sent = scope_->send_command(orv::reg::kRun, orv::recorder::kStreamRunCode);

@@ -3,6 +3,7 @@
 // cursors following a resize, the timebar and the view and trigger-placement commands.
 #include "ui/main_window/main_form.h"
 
+#include "core/panel/panel_controller.h"
 #include "core/scope/acquisition.h"
 #include "core/scope/tables.h"
 #include "ui/front_panel/front_panel.h"
@@ -30,29 +31,6 @@ enum Target { None = 0, X1 = 1, X2 = 2, Y1 = 3, Y2 = 4, TimeMarker = 5, LevelMar
 constexpr int kFracY1 = 0, kFracY2 = 1, kFracX1 = 2, kFracX2 = 3;
 
 } // namespace
-
-double TMainForm::trigger_marker_column() const {
-    // The renderer's formula, evaluated for the settings of the frame on screen and the view now.
-    const orv::Torv& cur = ctx_.current_settings;
-    if (scope_->logic_mode) {
-        // The logic view: 256 samples across at zoom 1, the view offset scaled by the zoom.
-        const double wp = TimeSerieimage->width() - 1;
-        return (256 * cur.trigger_x_percent * 0.01 -
-                (cur.view_offset - scope_->timebar_position()) * ctx_.logic_settings.zoom) *
-               wp / 256;
-    }
-    const orv::Torv& frame = ctx_.frame_settings;
-    const double wp = TimeSerieimage->width() - 1;
-    const double n = orv::trigger_span(cur.time_base, ctx_.device_model);
-    const double nf = orv::trigger_span(frame.time_base, ctx_.device_model);
-    const double tc = cur.time_per_div_ms;
-    const double tf = frame.time_per_div_ms;
-    if (n > 0 && nf > 0 && tc > 0)
-        return (n * cur.trigger_x_percent * 0.01 -
-                (cur.view_offset - scope_->timebar_position()) * (tf / tc) * n / nf) *
-               wp / n;
-    return wp * cur.trigger_x_percent * 0.01;
-}
 
 double TMainForm::marker_grab_column() const {
     // Where the renderer drew the marker: clamped into the view, so a marker scrolled off it is
@@ -146,13 +124,7 @@ void TMainForm::TimeSerieimageMouseMove(int x, int y) {
         case TimeMarker:
             if (w < 2) break;
             TimeSerieimage->setCursor(Qt::PointingHandCursor);
-            ctx_.current_settings.trigger_x_percent = x * 100.0 / (w - 1);
-            ctx_.current_settings.view_offset = scope_->timebar_position();
-            if (scope_->logic_mode) {
-                if (!scope_->logic().apply_logic_settings()) scope_->reconnect();
-            } else if (!scope_->send_trigger_position()) {
-                scope_->reconnect();
-            }
+            panel_->place_trigger(x * 100.0 / (w - 1));
             break;
         case LevelMarker: {
             if (h < 2) break;
@@ -225,21 +197,13 @@ void TMainForm::ToolButton17Click() { move_view(timebar, *scope_, scope_->timeba
 
 void TMainForm::ToolButton19Click() { ctx_.user_prefs.grid_on = ctx_.user_prefs.grid_on ? 0 : 1; }
 
-static void place_trigger(orv::Scope& scope, orv::EngineHooks& /*hooks*/, double percent) {
-    orv::Torv& s = scope.context().current_settings;
-    s.trigger_x_percent = percent;
-    s.view_offset = scope.timebar_position();
-    const bool ok = scope.logic_mode ? scope.logic().apply_logic_settings() : scope.send_trigger_position();
-    if (!ok) scope.reconnect();
-}
-
-void TMainForm::ToolButton21Click() { place_trigger(*scope_, hooks_, 20.0); }
-void TMainForm::ToolButton23Click() { place_trigger(*scope_, hooks_, 50.0); }
-void TMainForm::ToolButton20Click() { place_trigger(*scope_, hooks_, 80.0); }
+void TMainForm::ToolButton21Click() { panel_->place_trigger(20.0); }
+void TMainForm::ToolButton23Click() { panel_->place_trigger(50.0); }
+void TMainForm::ToolButton20Click() { panel_->place_trigger(80.0); }
 
 void TMainForm::ToolButton22Click() {
     move_view(timebar, *scope_, scope_->timebar_maximum() / 2);
-    place_trigger(*scope_, hooks_, 50.0);
+    panel_->place_trigger(50.0);
 }
 
 void TMainForm::SetTriggleLocationXAxis1Click() {

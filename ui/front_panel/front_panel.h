@@ -52,18 +52,13 @@ public:
 
     // Set while the left button is down on any knob.
     bool knob_drag = false;
-    // The first time-base change in a live mode centres the trigger time marker.
-    bool marker_reset = true;
     // Cursor and marker dragging on the view: 0 none, 1 X1, 2 X2, 3 Y1, 4 Y2, 5 time marker,
     // 6 level marker.
     bool view_drag = false;
     int drag_target = 0;
 
-    // Later subsystems say whether the real-time text recording window is visible and take over
-    // the HOLD button and the closing of a playback.
+    // The recorder says whether the real-time text recording window is visible.
     std::function<bool()> realtime_text_window_visible;
-    std::function<void()> playback_hold;
-    std::function<void()> close_playback;
     // The colour dialog; tests replace it. Returns false when cancelled.
     std::function<bool(uint32_t& colour)> pick_colour;
 

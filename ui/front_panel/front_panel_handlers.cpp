@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The front panel's handlers: knobs, volts/div, position and level lists, spin and zero buttons,
 // coupling, trigger source and edge, run modes, show/hide labels, colour swatches and the math
-// trace. Every change writes CurrentSettings and ends with send_settings (reconnect on failure).
+// trace. The settings' rules are the panel controller's: a handler turns a pointer or a list row
+// into a value, hands it over and keeps only what is about its widgets.
 #include "ui/main_window/main_form.h"
 
+#include "core/panel/panel_controller.h"
+#include "core/panel/trigger_marker.h"
 #include "core/scope/acquisition.h"
 #include "core/scope/tables.h"
 #include "core/scope/value_text.h"
@@ -32,7 +35,6 @@ namespace {
 constexpr std::array<int, 9> kVoltDivListOrder{6, 5, 4, 3, 2, 1, 0, 9, 8};
 constexpr int kPositionEntries = 253;
 constexpr int kPositionOffset = 126;
-constexpr double kVoltSector = 0.6283185306;
 
 int list_row_of_volt_div(int index) {
     const auto* it = std::find(kVoltDivListOrder.begin(), kVoltDivListOrder.end(), index);
@@ -49,10 +51,6 @@ void select_quietly(QComboBox* list, int row) {
     if (!list) return;
     const QSignalBlocker block(list);
     list->setCurrentIndex(row);
-}
-
-bool live_mode(orv::RunMode m) {
-    return m == orv::RunMode::Auto || m == orv::RunMode::Normal || m == orv::RunMode::Single;
 }
 
 } // namespace
@@ -297,51 +295,16 @@ void TMainForm::set_knobs_from_settings() {
 
 // ------------------------------------------------------------------ volts/div
 
-namespace {
-
-struct Channel {
-    uint8_t& volt_div;
-    double& volts_per_div;
-    int16_t& position;
-    double& position_volts;
-    int probe;
-    QComboBox* div_list;
-    QComboBox* pos_list;
-};
-
-} // namespace
-
-// Volts/div of a channel from the knob or the list: derived volts, the channel's position list
-// and, for the trigger source, the level list follow, so no list ever shows stale volts.
-static void apply_volt_div(orv::ScopeContext& ctx, FrontPanel& fp, int channel, int index) {
-    orv::Torv& s = ctx.current_settings;
-    Channel ch = channel == 0
-                     ? Channel{s.a_volt_div, s.a_volts_per_div, s.a_position, s.a_position_volts, ctx.user_prefs.probe_a,
-                               fp.a_div_cb, fp.a_pos_cb}
-                     : Channel{s.b_volt_div, s.b_volts_per_div, s.b_position, s.b_position_volts, ctx.user_prefs.probe_b,
-                               fp.b_div_cb, fp.b_pos_cb};
-    ch.volt_div = static_cast<uint8_t>(index);
-    ch.volts_per_div = orv::volts_per_div(index) * orv::probe_factor(ch.probe);
-    ch.position_volts = orv::counts_to_volts(ch.position, ch.volts_per_div, ctx.counts_per_div);
-    fill_position_list(ch.pos_list, ch.volts_per_div, ctx.counts_per_div, false, ch.position);
-    if (s.trigger_source == channel) {
-        s.trigger_level_volts = orv::counts_to_volts(s.trigger_level, ch.volts_per_div, ctx.counts_per_div);
-        fill_position_list(fp.trig_pos_cb, ch.volts_per_div, ctx.counts_per_div, true, s.trigger_level);
-    }
-    select_quietly(ch.div_list, list_row_of_volt_div(index));
-}
-
-static void volt_div_knob(TMainForm& form, orv::ScopeContext& ctx, FrontPanel& fp, int channel, QPoint p,
-                          int device_variant) {
+static void volt_div_knob(TMainForm& form, FrontPanel& fp, int channel, QPoint p, int device_variant) {
     if (!fp.knob_drag) return;
     KnobWidget* k = fp.knobs[channel == 0 ? FrontPanel::V1Div : FrontPanel::V2Div];
     const auto angle = knob_math::pointer_angle(p.x(), p.y(), k->bitmap().width(), k->bitmap().height());
     if (!angle) return;
     const auto index = knob_math::volt_div_index(*angle, device_variant);
     if (!index) return;
-    k->draw((*index + 0.5) * kVoltSector, 0, ctx.button_3d_style != 0);
-    apply_volt_div(ctx, fp, channel, *index);
-    form.send_or_reconnect();
+    const orv::Torv& s = form.context().current_settings;
+    if (*index == (channel == 0 ? s.a_volt_div : s.b_volt_div)) return;
+    form.panel().set_volt_div(channel, *index);
 }
 
 void TMainForm::v1divMouseDown(QPoint p) {
@@ -349,29 +312,27 @@ void TMainForm::v1divMouseDown(QPoint p) {
     fp_->knobs[FrontPanel::V1Div]->set_pressed_look(true, ctx_.button_3d_style != 0);
     v1divMouseMove(p);
 }
-void TMainForm::v1divMouseMove(QPoint p) { volt_div_knob(*this, ctx_, *fp_, 0, p, scope_->device_variant); }
+void TMainForm::v1divMouseMove(QPoint p) { volt_div_knob(*this, *fp_, 0, p, scope_->device_variant); }
 void TMainForm::v2divMouseDown(QPoint p) {
     fp_->knob_drag = true;
     fp_->knobs[FrontPanel::V2Div]->set_pressed_look(true, ctx_.button_3d_style != 0);
     v2divMouseMove(p);
 }
-void TMainForm::v2divMouseMove(QPoint p) { volt_div_knob(*this, ctx_, *fp_, 1, p, scope_->device_variant); }
+void TMainForm::v2divMouseMove(QPoint p) { volt_div_knob(*this, *fp_, 1, p, scope_->device_variant); }
+
+static void volt_div_list(TMainForm& form, QComboBox* list, int channel) {
+    const int row = list->currentIndex();
+    if (row < 0 || row >= static_cast<int>(kVoltDivListOrder.size())) return;
+    form.panel().set_volt_div(channel, kVoltDivListOrder[static_cast<std::size_t>(row)]);
+}
 
 void TMainForm::a_div_cbChange() {
-    const int row = fp_->a_div_cb->currentIndex();
-    if (row < 0 || row >= static_cast<int>(kVoltDivListOrder.size())) return;
-    apply_volt_div(ctx_, *fp_, 0, kVoltDivListOrder[static_cast<std::size_t>(row)]);
-    send_or_reconnect();
-    set_knobs_from_settings();
+    volt_div_list(*this, fp_->a_div_cb, 0);
     CheckBox1->setFocus();
 }
 
 void TMainForm::b_div_cbChange() {
-    const int row = fp_->b_div_cb->currentIndex();
-    if (row < 0 || row >= static_cast<int>(kVoltDivListOrder.size())) return;
-    apply_volt_div(ctx_, *fp_, 1, kVoltDivListOrder[static_cast<std::size_t>(row)]);
-    send_or_reconnect();
-    set_knobs_from_settings();
+    volt_div_list(*this, fp_->b_div_cb, 1);
     CheckBox1->setFocus();
 }
 
@@ -381,24 +342,9 @@ namespace {
 
 enum class Target { A, B, Level };
 
-void store_value(orv::ScopeContext& ctx, Target t, int value) {
-    orv::Torv& s = ctx.current_settings;
-    const auto v = static_cast<int16_t>(std::clamp(value, -kPositionOffset, kPositionOffset));
-    switch (t) {
-    case Target::A:
-        s.a_position = v;
-        s.a_position_volts = orv::counts_to_volts(v, s.a_volts_per_div, ctx.counts_per_div);
-        break;
-    case Target::B:
-        s.b_position = v;
-        s.b_position_volts = orv::counts_to_volts(v, s.b_volts_per_div, ctx.counts_per_div);
-        break;
-    case Target::Level:
-        s.trigger_level = v;
-        s.trigger_level_volts = orv::counts_to_volts(
-            v, s.trigger_source == 1 ? s.b_volts_per_div : s.a_volts_per_div, ctx.counts_per_div);
-        break;
-    }
+void store_value(orv::panel::PanelController& panel, Target t, int value) {
+    if (t == Target::Level) panel.set_trigger_level(value);
+    else panel.set_position(t == Target::A ? 0 : 1, value);
 }
 
 QComboBox* list_of(FrontPanel& fp, Target t) {
@@ -411,7 +357,7 @@ int16_t value_of(const orv::Torv& s, Target t) {
 
 } // namespace
 
-static void position_knob(TMainForm& form, orv::ScopeContext& ctx, FrontPanel& fp, Target t, QPoint p) {
+static void position_knob(TMainForm& form, FrontPanel& fp, Target t, QPoint p) {
     if (!fp.knob_drag) return;
     KnobWidget* k = fp.knobs[t == Target::A ? FrontPanel::V1Pos : (t == Target::B ? FrontPanel::V2Pos : FrontPanel::TriggerLevel)];
     const auto angle = knob_math::pointer_angle(p.x(), p.y(), k->bitmap().width(), k->bitmap().height());
@@ -419,10 +365,9 @@ static void position_knob(TMainForm& form, orv::ScopeContext& ctx, FrontPanel& f
     double draw_angle = 0;
     const auto value = knob_math::position_value(*angle, &draw_angle);
     if (!value) return;
-    k->draw(draw_angle, 0, ctx.button_3d_style != 0);
-    store_value(ctx, t, *value);
-    form.send_or_reconnect();
-    select_quietly(list_of(fp, t), *value + kPositionOffset);
+    store_value(form.panel(), t, *value);
+    // The dragged knob's pointer follows the hand, between the value's steps.
+    k->draw(draw_angle, 0, form.context().button_3d_style != 0);
 }
 
 void TMainForm::v1posMouseDown(QPoint p) {
@@ -430,19 +375,19 @@ void TMainForm::v1posMouseDown(QPoint p) {
     fp_->knobs[FrontPanel::V1Pos]->set_pressed_look(true, ctx_.button_3d_style != 0);
     v1posMouseMove(p);
 }
-void TMainForm::v1posMouseMove(QPoint p) { position_knob(*this, ctx_, *fp_, Target::A, p); }
+void TMainForm::v1posMouseMove(QPoint p) { position_knob(*this, *fp_, Target::A, p); }
 void TMainForm::v2posMouseDown(QPoint p) {
     fp_->knob_drag = true;
     fp_->knobs[FrontPanel::V2Pos]->set_pressed_look(true, ctx_.button_3d_style != 0);
     v2posMouseMove(p);
 }
-void TMainForm::v2posMouseMove(QPoint p) { position_knob(*this, ctx_, *fp_, Target::B, p); }
+void TMainForm::v2posMouseMove(QPoint p) { position_knob(*this, *fp_, Target::B, p); }
 void TMainForm::trigglelevelMouseDown(QPoint p) {
     fp_->knob_drag = true;
     fp_->knobs[FrontPanel::TriggerLevel]->set_pressed_look(true, ctx_.button_3d_style != 0);
     trigglelevelMouseMove(p);
 }
-void TMainForm::trigglelevelMouseMove(QPoint p) { position_knob(*this, ctx_, *fp_, Target::Level, p); }
+void TMainForm::trigglelevelMouseMove(QPoint p) { position_knob(*this, *fp_, Target::Level, p); }
 
 void TMainForm::v1posMouseUp() {
     fp_->knob_drag = false;
@@ -450,46 +395,33 @@ void TMainForm::v1posMouseUp() {
     for (KnobWidget* k : fp_->knobs) k->set_pressed_look(false, ring);
 }
 
-static void list_change(TMainForm& form, orv::ScopeContext& ctx, FrontPanel& fp, Target t) {
-    QComboBox* list = list_of(fp, t);
-    const int row = list->currentIndex();
-    if (row < 0) return;
-    store_value(ctx, t, row - kPositionOffset);
-    form.send_or_reconnect();
-    form.set_knobs_from_settings();
+static void list_change(TMainForm& form, FrontPanel& fp, Target t) {
+    const int row = list_of(fp, t)->currentIndex();
+    if (row >= 0) store_value(form.panel(), t, row - kPositionOffset);
 }
 
 void TMainForm::a_pos_cbChange() {
-    list_change(*this, ctx_, *fp_, Target::A);
+    list_change(*this, *fp_, Target::A);
     CheckBox1->setFocus();
 }
 void TMainForm::b_pos_cbChange() {
-    list_change(*this, ctx_, *fp_, Target::B);
+    list_change(*this, *fp_, Target::B);
     CheckBox1->setFocus();
 }
 void TMainForm::trig_pos_cbChange() {
-    list_change(*this, ctx_, *fp_, Target::Level);
+    list_change(*this, *fp_, Target::Level);
     CheckBox1->setFocus();
 }
 
-static void spin(TMainForm& form, orv::ScopeContext& ctx, FrontPanel& fp, Target t, int direction) {
-    int value = value_of(ctx.current_settings, t);
-    if (direction > 0) {
-        if (value > 125) return;
-        ++value;
-    } else {
-        if (value < -125) return;
-        --value;
-    }
-    store_value(ctx, t, value);
-    form.send_or_reconnect();
-    form.set_knobs_from_settings();
-    select_quietly(list_of(fp, t), value + kPositionOffset);
+static void spin(TMainForm& form, Target t, int direction) {
+    const int value = value_of(form.context().current_settings, t);
+    if (direction > 0 ? value > 125 : value < -125) return;
+    store_value(form.panel(), t, value + (direction > 0 ? 1 : -1));
 }
 
-void TMainForm::UpDown2ChangingEx(int direction) { spin(*this, ctx_, *fp_, Target::A, direction); }
-void TMainForm::UpDown3ChangingEx(int direction) { spin(*this, ctx_, *fp_, Target::B, direction); }
-void TMainForm::UpDown4ChangingEx(int direction) { spin(*this, ctx_, *fp_, Target::Level, direction); }
+void TMainForm::UpDown2ChangingEx(int direction) { spin(*this, Target::A, direction); }
+void TMainForm::UpDown3ChangingEx(int direction) { spin(*this, Target::B, direction); }
+void TMainForm::UpDown4ChangingEx(int direction) { spin(*this, Target::Level, direction); }
 
 void TMainForm::SpeedButton1Click() {
     select_quietly(fp_->a_pos_cb, kPositionOffset);
@@ -518,101 +450,24 @@ void TMainForm::timedivMousMove(QPoint p) {
     const auto angle = knob_math::pointer_angle(p.x(), p.y(), k->bitmap().width(), k->bitmap().height());
     if (!angle) return;
     const bool realtime = fp_->realtime_text_window_visible && fp_->realtime_text_window_visible();
-    const auto index = knob_math::time_base_index(*angle, ctx_.device_model, realtime);
-    if (!index) return;
-    orv::Torv& s = ctx_.current_settings;
-    if (*index == s.time_base) return;
+    panel_->set_time_base(knob_math::time_base_index(*angle, realtime), view_width());
+}
 
-    // Where the renderer last put the marker: with the time base the frame was drawn with.
-    double column = trigger_marker_column();
-    const double old_time = s.time_per_div_ms;
-    s.time_per_div_ms = orv::time_per_div_ms(*index);
-    s.block_transfer = orv::block_transfer(*index, ctx_.device_model);
-    s.time_base = static_cast<uint8_t>(*index);
-    k->draw(knob_math::time_base_angle(*index), *index, ctx_.button_3d_style != 0);
+int TMainForm::view_width() const { return TimeSerieimage->width(); }
 
-    // A view narrower than two pixels has no width to take a percentage of.
-    const int w = TimeSerieimage->width();
-    const double centre = (w - 1) * 0.5;
-    if (live_mode(s.run_mode) && w > 1) {
-        if (fp_->marker_reset) {
-            fp_->marker_reset = false;
-            column = centre;
-        }
-        s.trigger_x_percent = column * 100.0 / (w - 1);
-        s.view_offset = scope_->timebar_position();
-    } else if (s.run_mode == orv::RunMode::Hold && s.time_per_div_ms != 0 && w > 1) {
-        // Zoom about the view centre, so the marker stays on the same instant of the held frame.
-        column = (column - centre) * old_time / s.time_per_div_ms + centre;
-        s.trigger_x_percent = column / (w - 1) * 100.0;
-        s.view_offset = scope_->timebar_position();
-    }
-    if (!scope_->send_time_base()) scope_->reconnect();
+double TMainForm::trigger_marker_column() const {
+    return orv::panel::trigger_marker_column(ctx_, scope_->timebar_position(), scope_->logic_mode, view_width());
 }
 
 // ------------------------------------------------------------------ buttons
 
-void TMainForm::acoupledcClick(int coupling) {
-    ctx_.current_settings.a_coupling = coupling;
-    for (int i = 0; i < 3; ++i) caption_colour(fp_->a_couple[static_cast<std::size_t>(i)], i == coupling ? "#00ff00" : "#000000");
-    send_or_reconnect();
-}
-
-void TMainForm::bcoupledcClick(int coupling) {
-    ctx_.current_settings.b_coupling = coupling;
-    for (int i = 0; i < 3; ++i) caption_colour(fp_->b_couple[static_cast<std::size_t>(i)], i == coupling ? "#00ff00" : "#000000");
-    send_or_reconnect();
-}
-
-void TMainForm::atrigbtClick(int source) {
-    orv::Torv& s = ctx_.current_settings;
-    caption_colour(fp_->atrigbt, source == 0 ? "#00ff00" : "#000000");
-    caption_colour(fp_->btrigbt, source == 1 ? "#00ff00" : "#000000");
-    s.trigger_source = static_cast<uint8_t>(source);
-    const double vpd = source == 1 ? s.b_volts_per_div : s.a_volts_per_div;
-    fill_position_list(fp_->trig_pos_cb, vpd, ctx_.counts_per_div, true, s.trigger_level);
-    s.trigger_level_volts = orv::counts_to_volts(s.trigger_level, vpd, ctx_.counts_per_div);
-    send_or_reconnect();
-}
-
-void TMainForm::trigedgetopClick(int edge) {
-    ctx_.current_settings.trigger_edge = static_cast<uint8_t>(edge);
-    refresh_front_panel();
-    send_or_reconnect();
-}
+void TMainForm::acoupledcClick(int coupling) { panel_->set_coupling(0, coupling); }
+void TMainForm::bcoupledcClick(int coupling) { panel_->set_coupling(1, coupling); }
+void TMainForm::atrigbtClick(int source) { panel_->set_trigger_source(source); }
+void TMainForm::trigedgetopClick(int edge) { panel_->set_trigger_edge(static_cast<uint8_t>(edge)); }
 
 void TMainForm::sp_control0Click(int index) {
-    orv::Torv& s = ctx_.current_settings;
-    orv::Torv& sent = ctx_.sent_settings;
-    const auto mode = static_cast<orv::RunMode>(std::clamp(index, 0, orv::kRunButtons - 1));
-    s.single_armed = 1;
-    if (live_mode(mode)) {
-        // A view narrower than two pixels keeps the trigger where it is.
-        const int w = TimeSerieimage->width();
-        if (w > 1) {
-            s.trigger_x_percent = trigger_marker_column() * 100.0 / (w - 1);
-            s.view_offset = scope_->timebar_position();
-        }
-        scope_->clear_traces();
-        scope_->set_frame_length(0);
-    }
-    if (s.run_mode == orv::RunMode::Playback) {
-        if (mode == orv::RunMode::Hold) {
-            if (fp_->playback_hold) fp_->playback_hold();
-            return;
-        }
-        if (fp_->close_playback) fp_->close_playback();
-    }
-    if (s.run_mode == orv::RunMode::NoDevice) return;
-    if (s.run_mode == orv::RunMode::Hold && live_mode(mode)) sent.run_mode = orv::RunMode::Hold;
-    s.run_mode = mode;
-    highlight_run_button(index);
-    if (mode == orv::RunMode::Single) {
-        s.single_armed = 1;
-        if (s.block_transfer == 1) sent.run_mode = orv::RunMode::Auto;
-    }
-    const auto triggered = [](orv::RunMode m) { return m == orv::RunMode::Normal || m == orv::RunMode::Single; };
-    if (!(s.block_transfer == 0 && triggered(sent.run_mode) && triggered(mode))) send_or_reconnect();
+    panel_->press_run_button(static_cast<orv::RunMode>(std::clamp(index, 0, orv::kRunButtons - 1)), view_width());
 }
 
 void TMainForm::Label1Click() { CheckBox1->toggle(); }

@@ -3,6 +3,7 @@
 // buttons, the panel sizes, the minimum window size and the rescue of a squeezed view.
 #include "ui/main_window/main_form.h"
 
+#include "core/panel/panel_controller.h"
 #include "core/scope/acquisition.h"
 #include "render/colour.h"
 #include "ui/front_panel/front_panel.h"
@@ -147,7 +148,7 @@ QWidget* TMainForm::make_settings_form(const char* class_name) {
         return probe_setup_;
     }
     if (std::strcmp(class_name, "TSet_trig_x_loc_form") == 0) {
-        set_trig_x_loc_ = new TSet_trig_x_loc_form(*scope_);
+        set_trig_x_loc_ = new TSet_trig_x_loc_form(*scope_, *panel_);
         return set_trig_x_loc_;
     }
     return nullptr;
@@ -169,6 +170,7 @@ void TMainForm::apply_probe_settings() {
     // refresh_front_panel refills the lists.
     orv::apply_probe_change(ctx_);
     refresh_front_panel();
+    panel_->notify(orv::panel::Change::Probe);
 }
 
 void TMainForm::MainView1Click() {

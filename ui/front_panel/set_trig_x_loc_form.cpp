@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/front_panel/set_trig_x_loc_form.h"
 
+#include "core/panel/panel_controller.h"
 #include "core/scope/acquisition.h"
 
 #include <QHBoxLayout>
@@ -14,8 +15,9 @@
 
 namespace orv::ui {
 
-TSet_trig_x_loc_form::TSet_trig_x_loc_form(orv::Scope& scope, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint), scope_(scope) {
+TSet_trig_x_loc_form::TSet_trig_x_loc_form(orv::Scope& scope, orv::panel::PanelController& panel, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint), scope_(scope),
+      panel_(panel) {
     setObjectName(QStringLiteral("TSet_trig_x_loc_form"));
     setWindowTitle(tr("Time-Axis Trigger Setting"));
     auto* col = new QVBoxLayout(this);
@@ -53,19 +55,13 @@ void TSet_trig_x_loc_form::FormShow() {
         bar_->setValue(percent);
     }
     Label3->setText(QString::number(percent) + QStringLiteral("%"));
-    send();
+    // The trigger as it stands, sent again.
+    if (!scope_.send_trigger_position()) scope_.reconnect();
 }
 
 void TSet_trig_x_loc_form::trig_x_loc_barChange(int position) {
-    orv::Torv& s = scope_.context().current_settings;
-    s.trigger_x_percent = position;
-    s.view_offset = scope_.timebar_position();
     Label3->setText(QString::number(position) + QStringLiteral("%"));
-    send();
-}
-
-void TSet_trig_x_loc_form::send() {
-    if (!scope_.send_trigger_position()) scope_.reconnect();
+    panel_.place_trigger(position);
 }
 
 } // namespace orv::ui

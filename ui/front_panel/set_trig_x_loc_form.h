@@ -11,13 +11,16 @@ class QSlider;
 namespace orv {
 class Scope;
 }
+namespace orv::panel {
+class PanelController;
+}
 
 namespace orv::ui {
 
 class TSet_trig_x_loc_form : public QDialog {
     Q_OBJECT
 public:
-    explicit TSet_trig_x_loc_form(orv::Scope& scope, QWidget* parent = nullptr);
+    TSet_trig_x_loc_form(orv::Scope& scope, orv::panel::PanelController& panel, QWidget* parent = nullptr);
 
     QSlider* trig_x_loc_bar() const { return bar_; }
     void FormShow();
@@ -27,9 +30,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void send();
-
     orv::Scope& scope_;
+    orv::panel::PanelController& panel_;
     QSlider* bar_ = nullptr;
     QLabel* Label3 = nullptr;
 };

@@ -37,7 +37,7 @@ void TMainForm::attach_help(TAbout_Form* about) {
     }
 }
 
-void TMainForm::set_product_line(std::string_view line) {
+void TMainForm::show_about_product_line(std::string_view line) {
     if (about_)
         about_->set_product_line(QString::fromUtf8(line.data(), static_cast<int>(line.size())));
 }

@@ -8,6 +8,7 @@
 #include "core/logic/logic_file.h"
 #include "core/logic/logic_rates.h"
 #include "core/logic/vcd_writer.h"
+#include "core/panel/panel_controller.h"
 #include "core/scope/acquisition.h"
 #include "core/scope/program_folder.h"
 #include "core/scope/tables.h"
@@ -419,10 +420,7 @@ void TMainForm::logic_zoom(bool in) {
     const int w = TimeSerieimage->width();
     const double middle = (w - 1) * 0.5;
     if (running(s.run_mode) && w > 1) {
-        if (fp_ && fp_->marker_reset) {
-            fp_->marker_reset = false;
-            column = middle;
-        }
+        if (panel_->take_marker_reset()) column = middle;
         scope_->logic().place_trigger(column * 100.0 / (w - 1)); // a failure shows with the next send
     } else if (s.run_mode == orv::RunMode::Hold && ctx_.logic_settings.zoom != 0 && w > 1) {
         // The held frame zooms about the view's middle: the marker moves with its instant.

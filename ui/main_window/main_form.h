@@ -37,6 +37,10 @@ class DeviceLibrary;
 class Scope;
 } // namespace orv
 
+namespace orv::panel {
+class PanelController;
+}
+
 namespace orv::ui {
 
 class AnalysisLinks;
@@ -96,6 +100,10 @@ public:
 
     // ---- state read by tests and later subsystems
     orv::Scope& scope() { return *scope_; }
+    // The front panel's rules; every control of this window acts through it.
+    orv::panel::PanelController& panel() { return *panel_; }
+    // The trace view's width, which the controller anchors the trigger marker in.
+    int view_width() const;
     orv::ScopeContext& context() { return ctx_; }
     QTimer* read_timer() const { return ReadTimer; }
     TraceImage* trace_image() const { return TimeSerieimage; }
@@ -290,6 +298,8 @@ public:
     // The manual of the current language below the program folder, as an absolute path.
     std::filesystem::path user_manual_path() const;
     TAbout_Form* about_form() const { return about_; }
+    // The About window's product line (help_commands.cpp).
+    void show_about_product_line(std::string_view line);
     // Hands an address to the desktop's handler; tests replace it to capture the address.
     std::function<bool(const QUrl&)> open_url;
 
@@ -352,6 +362,7 @@ private:
     orv::DeviceLibrary& library_;
     MainFormHooks hooks_;
     std::unique_ptr<orv::Scope> scope_;
+    std::unique_ptr<orv::panel::PanelController> panel_;
     int instance_number_ = 0;
 
     TErrorForm* error_form_ = nullptr;

@@ -3,6 +3,7 @@
 // search dialog's timer and the six workers.
 #include "ui/main_window/main_form.h"
 
+#include "core/panel/panel_controller.h"
 #include "core/scope/acquisition.h"
 #include "ui/shared/core_texts.h"
 #include "ui/shared/message_forms.h"
@@ -31,6 +32,12 @@ constexpr const char* kTimeThreadCaption = QT_TRANSLATE_NOOP("CoreTexts", "Timer
 // ---- UiPort
 
 void TMainForm::set_caption(std::string_view caption) { setWindowTitle(qs(caption)); }
+
+void TMainForm::set_product_line(std::string_view line) {
+    show_about_product_line(line);
+    // Said on every connection and disconnection.
+    if (panel_) panel_->notify(orv::panel::Change::Instrument);
+}
 
 void TMainForm::show_message(std::string_view text, std::string_view caption) { show_message_box(text, caption); }
 

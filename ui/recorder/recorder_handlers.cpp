@@ -6,6 +6,7 @@
 // from its tick, and no worker writes a recorder file.
 #include "ui/main_window/main_form.h"
 
+#include "core/panel/panel_controller.h"
 #include "core/scope/acquisition.h"
 #include "core/scope/register_command.h"
 #include "core/scope/tables.h"
@@ -105,11 +106,11 @@ void TMainForm::attach_recorder(const std::function<QWidget*(const QString&)>& w
     playback->setEnabled(true);
     connect(playback, &QPushButton::clicked, this, &TMainForm::Playback2Click);
 
-    fp_->playback_hold = [this] {
+    panel_->playback_hold = [this] {
         recorder_->play.player().pause();
         show_player_bars();
     };
-    fp_->close_playback = [this] { ClosePlayback1Click(); };
+    panel_->close_playback = [this] { ClosePlayback1Click(); };
     hooks_.on_record_frame = [this](const orv::Sample* frame, uint32_t length) { record_frame(frame, length); };
     hooks_.on_player_advance = [this](orv::Scope&) { player_advance(); };
     hooks_.on_close_recording = [this] { StopREC1Click(); };
@@ -436,6 +437,7 @@ void TMainForm::StandardRealTimeRecordToORV1Click() {
     s.time_base = static_cast<uint8_t>(time_base);
     orv::refresh_derived(ctx_, s);
     set_knobs_from_settings();
+    panel_->notify(orv::panel::Change::TimeBase);
     sp_control0Click(static_cast<int>(orv::RunMode::Auto));
     bool sent = scope_->send_settings();
     if (sent) sent = scope_->send_command(orv::reg::kRun, orv::recorder::kStreamRunCode);

@@ -56,13 +56,9 @@ std::optional<int> position_value(double angle, double* draw_angle) {
     return std::clamp(value, -126, 126);
 }
 
-std::optional<int> time_base_index(double angle, int device_model, bool realtime_text_window) {
-    int index = std::clamp(static_cast<int>(angle * kSectorsPerRadianTime), 0, orv::kTimeBases - 1);
-    if (realtime_text_window) index = orv::kSlowestTimeBase;
-    const int model = orv::bounded_model(device_model);
-    if (model == 2 && index == 17) return std::nullopt;
-    if ((model == 3 || model == 4) && (index == 17 || index == 18)) return std::nullopt;
-    return index;
+int time_base_index(double angle, bool realtime_text_window) {
+    if (realtime_text_window) return orv::kSlowestTimeBase;
+    return std::clamp(static_cast<int>(angle * kSectorsPerRadianTime), 0, orv::kTimeBases - 1);
 }
 
 double volt_div_angle(int index) { return (index + 0.5) * 36.0 * kDegree; }

@@ -27,9 +27,10 @@ std::optional<int> volt_div_index(double angle, int device_variant);
 // around six o'clock. `draw_angle` receives the angle the needle is drawn at.
 std::optional<int> position_value(double angle, double* draw_angle = nullptr);
 
-// The time-base index of a pointer angle; nothing for the ranges the model lacks. While the
-// real-time text recording window is open only 1 s/div is possible.
-std::optional<int> time_base_index(double angle, int device_model, bool realtime_text_window);
+// The time-base index of a pointer angle (whether the model has that range is the panel
+// controller's to decide). While the real-time text recording window is open only 1 s/div is
+// possible.
+int time_base_index(double angle, bool realtime_text_window);
 
 // The needle angles of a value (set-knob-from-value).
 double volt_div_angle(int index);
