@@ -19,6 +19,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTest>
 
 namespace {
@@ -89,6 +91,40 @@ TEST_F(MeasurePanel, LabelsFlowInRowsAndShowTheirReadings) {
     EXPECT_EQ(label(2)->pos(), QPoint(10, 39));
     EXPECT_EQ(label(11)->pos(), QPoint(220, 7 + 5 * 32));
     EXPECT_EQ(label(0)->font().pointSize(), 16);
+    EXPECT_FALSE(links_->measure_scroll->isVisible()) << "everything fits";
+}
+
+// A panel too low for its rows (a small window) scrolls them beside a bar: the wheel or the bar
+// brings channel B's last reading into view, and no reading lies under the bar or another one.
+TEST_F(MeasurePanel, RowsThatDoNotFitScroll) {
+    main_->show();
+    QWidget* panel = main_->findChild<QWidget*>(QStringLiteral("measurepanel"));
+    panel->resize(300, 100);
+    main_->measurepanelResize();
+    QScrollBar* bar = links_->measure_scroll;
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->geometry().right(), panel->width() - 1);
+    const auto in_view = [&](int i) { return panel->rect().contains(label(i)->geometry()); };
+    EXPECT_TRUE(in_view(0));
+    EXPECT_FALSE(in_view(11));
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_FALSE(label(i)->geometry().intersects(bar->geometry())) << i;
+        for (int j = i + 1; j < 12; ++j) EXPECT_FALSE(label(i)->geometry().intersects(label(j)->geometry())) << i << j;
+    }
+    // The wheel over a reading scrolls down, a page a notch at the most.
+    for (int notch = 0; notch < 6; ++notch) {
+        QWheelEvent down(QPointF(20, 20), panel->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120),
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(label(0), &down);
+    }
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_TRUE(in_view(11));
+    EXPECT_FALSE(in_view(0));
+    // Room again: no bar, the rows from the top.
+    panel->resize(10 + 2 * 210 + 5, 200);
+    main_->measurepanelResize();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_EQ(label(0)->pos(), QPoint(10, 7));
 }
 
 // A channel whose frame reaches code 0 or 255 shows its readings in orange, whatever their own

@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+class QScrollBar;
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -72,6 +74,8 @@ public:
     std::array<QPushButton*, 3> tracking_buttons{}; // "FA", "FB", "NFT"
     QMenu* label_menu = nullptr;
     QLabel* lb_logic_info = nullptr;
+    // Shown when the read-outs need more rows than the panel is high (a small window).
+    QScrollBar* measure_scroll = nullptr;
     uint64_t tracking_steps = 0; // settings changes made by frequency tracking
 
     std::function<bool(QObject*, QEvent*)> filter;

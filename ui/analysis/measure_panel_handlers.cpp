@@ -17,11 +17,14 @@
 #include <QBoxLayout>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <algorithm>
 
@@ -83,6 +86,10 @@ void TMainForm::wire_measure_panel() {
     }
     measurepanel->installEventFilter(&a);
     a.lb_logic_info = measurepanel->findChild<QLabel*>(QStringLiteral("lb_logic_info"));
+    a.measure_scroll = new QScrollBar(Qt::Vertical, measurepanel);
+    a.measure_scroll->setObjectName(QStringLiteral("measure_scroll"));
+    a.measure_scroll->hide();
+    connect(a.measure_scroll, &QScrollBar::valueChanged, this, [this] { measurepanelResize(); });
 
     a.label_menu = new QMenu(this);
     a.label_menu->setObjectName(QStringLiteral("MeasurePopup"));
@@ -92,6 +99,13 @@ void TMainForm::wire_measure_panel() {
         ->setObjectName(QStringLiteral("SaveAll1"));
 
     a.filter = [this](QObject* watched, QEvent* event) {
+        // The wheel over the panel or a read-out scrolls the read-outs when they need it.
+        const bool on_panel =
+            watched == measurepanel || std::find(mrl.begin(), mrl.end(), watched) != mrl.end();
+        if (on_panel && event->type() == QEvent::Wheel && analysis_->measure_scroll->isVisible()) {
+            QCoreApplication::sendEvent(analysis_->measure_scroll, event);
+            return true;
+        }
         if (watched == measurepanel) {
             if (event->type() == QEvent::Resize) measurepanelResize();
             return false;
@@ -158,8 +172,7 @@ void TMainForm::measurepanelResize() {
     const AnalysisLinks& a = *analysis_;
     const int count = ctx_.current_settings.measure_count;
     const int width = measurepanel->width();
-    int left = 10;
-    int top = 7;
+    const int height = measurepanel->height();
     for (int i = 0; i < kMeasureTexts; ++i) {
         const auto k = static_cast<std::size_t>(i);
         QLabel* l = mrl[k];
@@ -167,14 +180,40 @@ void TMainForm::measurepanelResize() {
         l->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
         const bool clipped = i < count && orv::measure_item_clipped(a.result, a.items[k]);
         style_label(l, clipped ? kClippedColour : a.colours[k]);
-        if (i > 0 && width < left + l->width() + 1) {
-            top += l->height();
-            left = 10;
-        }
-        l->move(left, top);
-        left += l->width();
     }
-    if (a.lb_logic_info) a.lb_logic_info->setGeometry(10, 10, width - 20, measurepanel->height() - 20);
+    // The labels flow in rows across `w`, from (10, 7) moved up by `offset`; returns the bottom
+    // of the last row.
+    const auto flow = [this](int w, bool place, int offset) {
+        int left = 10;
+        int top = 7;
+        for (int i = 0; i < kMeasureTexts; ++i) {
+            QLabel* l = mrl[static_cast<std::size_t>(i)];
+            if (i > 0 && w < left + l->width() + 1) {
+                top += l->height();
+                left = 10;
+            }
+            if (place) l->move(left, top - offset);
+            left += l->width();
+        }
+        return top + mrl.back()->height();
+    };
+    // Rows that do not fit scroll, beside a bar at the right edge; the logic mode's text covers
+    // the panel and needs none.
+    QScrollBar* bar = a.measure_scroll;
+    const bool logic_text = a.lb_logic_info && a.lb_logic_info->isVisible();
+    const int bar_width = bar ? bar->sizeHint().width() : 0;
+    const bool scroll = bar && !logic_text && flow(width, false, 0) > height;
+    const int rows_width = scroll ? width - bar_width : width;
+    if (bar) {
+        const QSignalBlocker block(bar);
+        bar->setVisible(scroll);
+        bar->setGeometry(width - bar_width, 0, bar_width, height);
+        bar->setRange(0, scroll ? flow(rows_width, false, 0) + 7 - height : 0);
+        bar->setPageStep(height);
+        bar->setSingleStep(mrl.front()->height());
+    }
+    flow(rows_width, true, scroll ? bar->value() : 0);
+    if (a.lb_logic_info) a.lb_logic_info->setGeometry(10, 10, width - 20, height - 20);
 }
 
 void TMainForm::mrl_0Click(int label) {
