@@ -138,15 +138,17 @@ void RunningStatistics::add(double value) {
     current_ = value;
     if (!has_value(value)) return;
     if (count_ == 0) {
-        min_ = max_ = value;
+        min_ = max_ = shift_ = value;
     } else {
         min_ = std::min(min_, value);
         max_ = std::max(max_, value);
     }
     ++count_;
-    const double delta = value - mean_;
+    // About the first value: the running mean stays small, so its updates keep their digits.
+    const double x = value - shift_;
+    const double delta = x - mean_;
     mean_ += delta / static_cast<double>(count_);
-    m2_ += delta * (value - mean_);
+    m2_ += delta * (x - mean_);
 }
 
 void MeasurementStatistics::add_frame(const StatValues& values) {

@@ -74,8 +74,8 @@ using StatValues = std::array<double, kStatItems>;
 void statistics_values(std::span<const MeasureSample> samples, const MeasureResult& result,
                        const MeasureFrame& frame, StatValues& out);
 
-// One item's running figures. Welford's update keeps the mean and the spread exact to the
-// double's precision over 10^8 values, also far from zero.
+// One item's running figures. Welford's update about the first value keeps the mean and the
+// spread to the double's precision over 10^8 values, also far from zero (1e9 +- 1).
 class RunningStatistics {
 public:
     // The value of a frame: the current value; counted unless it is kNoValue.
@@ -86,7 +86,7 @@ public:
     uint64_t count() const { return count_; }
     double min() const { return count_ ? min_ : kNoValue; }
     double max() const { return count_ ? max_ : kNoValue; }
-    double mean() const { return count_ ? mean_ : kNoValue; }
+    double mean() const { return count_ ? shift_ + mean_ : kNoValue; }
     // The standard deviation of the counted values (divided by their count; 0 for one value).
     double sigma() const { return count_ ? std::sqrt(m2_ / static_cast<double>(count_)) : kNoValue; }
 
@@ -95,8 +95,9 @@ private:
     uint64_t count_ = 0;
     double min_ = 0.0;
     double max_ = 0.0;
-    double mean_ = 0.0;
-    double m2_ = 0.0; // sum of squared distances from the running mean
+    double shift_ = 0.0; // the first value counted
+    double mean_ = 0.0;  // of the values less shift_
+    double m2_ = 0.0;    // sum of squared distances from the running mean
 };
 
 class MeasurementStatistics {
