@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // ORV_5800: instance number, windows, event loop.
-#include "ui/instance_lock.h"
+#include "ui/application/instance_lock.h"
 #include "app/quit_signals.h"
 #include "sim/simulator_host.h"
-#include "ui/application.h"
-#include "ui/guarded_events.h"
-#include "ui/message_forms.h"
+#include "ui/application/application.h"
+#include "ui/application/guarded_events.h"
+#include "ui/shared/message_forms.h"
 
 #include <QApplication>
 #include <QStringList>

@@ -8,30 +8,15 @@
 
 #include "core/scope/acquisition.h"
 #include "core/scope/null_ports.h"
+#include "fuzz/engine_bounds.h"
 
-namespace {
-
-// The engine's buffers share allocations, so an index past one of them lands in its neighbour
-// where the sanitizer cannot see it: the engine's own bounds are checked after every chunk and on
-// every committed frame.
-void check(bool ok) {
-    if (!ok) __builtin_trap();
-}
-
-struct BoundsHooks : orv::EngineHooks {
-    void record_frame(const orv::Sample* frame, uint32_t length) override {
-        check(frame != nullptr && length <= orv::kDisplayBufferEntries);
-        for (uint32_t i = 0; i < length; ++i) check(frame[i] <= orv::kEndOfData);
-    }
-};
-
-} // namespace
+using orv::fuzzing::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 6) return 0;
     static orv::NoDeviceLibrary lib;
     static orv::NullUiPort ui;
-    static BoundsHooks hooks;
+    static orv::fuzzing::BoundsHooks hooks(orv::kDisplayBufferEntries);
     orv::ScopeContext ctx;
     orv::apply_startup_defaults(ctx);
     ctx.program_folder = orv::ProgramFolder("/nonexistent");

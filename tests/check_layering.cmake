@@ -1,5 +1,7 @@
 # SPDX-License-Identifier: MIT
-# core/ never includes Qt; render/ never includes widgets.
+# core/ never includes Qt; render/ never includes widgets; the main window's files
+# (ui/main_window/) reach another folder of ui/ only through its links header
+# (ui/<folder>/<folder>_links.h), ui/shared/ excepted.
 file(GLOB_RECURSE core_files ${ROOT}/core/*.h ${ROOT}/core/*.cpp)
 foreach(f IN LISTS core_files)
     file(STRINGS ${f} hits REGEX "#include *[<\"](Q[A-Za-z]|Qt)")
@@ -13,5 +15,22 @@ foreach(f IN LISTS render_files)
     if(hits)
         message(FATAL_ERROR "render includes widgets: ${f}: ${hits}")
     endif()
+endforeach()
+file(GLOB main_window_files ${ROOT}/ui/main_window/*.h ${ROOT}/ui/main_window/*.cpp)
+if(NOT main_window_files)
+    message(FATAL_ERROR "no main window files in ${ROOT}/ui/main_window")
+endif()
+foreach(f IN LISTS main_window_files)
+    file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]ui/")
+    foreach(line IN LISTS lines)
+        string(REGEX REPLACE "^[^<\"]*[<\"]([^>\"]*)[>\"].*$" "\\1" path "${line}")
+        if(path MATCHES "^ui/([^/]+)/(.+)$")
+            set(folder ${CMAKE_MATCH_1})
+            set(name ${CMAKE_MATCH_2})
+            if(NOT folder MATCHES "^(main_window|shared)$" AND NOT name STREQUAL "${folder}_links.h")
+                message(FATAL_ERROR "main window includes more than ui/${folder}/${folder}_links.h: ${f}: ${path}")
+            endif()
+        endif()
+    endforeach()
 endforeach()
 message(STATUS "layering ok")

@@ -4,7 +4,6 @@
 #include "tests/cli/cli_fixture.h"
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -156,10 +155,13 @@ TEST_F(CliMisuse, HelpColumnsAndCompletionFollowTheCommands) {
     EXPECT_GT(column, 0u);
 
     const std::string completion = slurp(fs::path(ORV_SOURCE_DIR) / "packaging" / "orv5800-cli.bash-completion");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(completion, m, std::regex("commands=\"([^\"]*)\""))) << "no completion file";
+    const std::string key = "commands=\"";
+    const std::size_t from = completion.find(key);
+    ASSERT_NE(from, std::string::npos) << "no completion file";
+    const std::size_t to = completion.find('"', from + key.size());
+    ASSERT_NE(to, std::string::npos);
     std::vector<std::string> offered;
-    std::istringstream words(m[1].str());
+    std::istringstream words(completion.substr(from + key.size(), to - from - key.size()));
     for (std::string w; words >> w;) offered.push_back(w);
     EXPECT_EQ(offered, verbs());
 }

@@ -15,9 +15,7 @@
 #include "core/engine_fakes.h"
 #include "core/scope/register_command.h"
 #include "core/scope/setup_files.h"
-#include "sim/options.h"
-#include "sim/simulator_host.h"
-#include "sim_helpers.h"
+#include "tests/sim/sim_setup.h"
 
 using namespace orv;
 using namespace orv::test;
@@ -51,23 +49,14 @@ struct Observer : calibration::CalibrationObserver {
 constexpr int kRanges[] = {0, 1, 2, 3, 4, 5, 6, 8, 9};
 constexpr int kPositions[] = {-100, 0, 100};
 
-class CalibrationE2e : public ::testing::Test {
+class CalibrationE2e : public ::testing::Test, protected sim::testing::SimulatedSetup {
 protected:
     virtual void configure(sim::SimulatorOptions&) {}
     void SetUp() override {
-        home = std::filesystem::temp_directory_path() / ("orv_cal_e2e_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(home / "setup");
         sim::SimulatorOptions options;
-        options.quiet = true;
-        options.log_registers = (home / "registers.log").string();
         for (auto& s : options.devices[0].instrument.signal) s = *sim::parse_signal("dc:0:0");
         configure(options);
-        std::string error;
-        host = sim::SimulatorHost::start(options, &error);
-        ASSERT_TRUE(host) << error;
-        ::setenv("ORBLINK_DEVICE_DIR", host->directory().c_str(), 1);
-        ctx.program_folder = ProgramFolder(home);
-        apply_startup_defaults(ctx);
+        ASSERT_NO_FATAL_FAILURE(start_simulator("cal_e2e", options));
         ctx.offset_table = ctx.factory_offset_table = calibration::nominal_offset_table();
         scope = std::make_unique<Scope>(ctx, orblink_library(), ui, hooks);
         scope->set_worker(WorkerKind::Time, &time);
@@ -78,11 +67,7 @@ protected:
         ASSERT_TRUE(scope->connect("Dev0"));
         ASSERT_TRUE(run_until([&] { return scope->info_received; }));
     }
-    void TearDown() override {
-        scope.reset();
-        host.reset();
-        std::filesystem::remove_all(home);
-    }
+    void TearDown() override { scope.reset(); }
 
     template <class F>
     bool run_until(F done, std::chrono::milliseconds limit = 5000ms, std::chrono::milliseconds tick = 40ms) {
@@ -177,7 +162,7 @@ protected:
         // What the instrument last received.
         int last[256];
         std::fill(std::begin(last), std::end(last), -1);
-        for (const auto& [r, v] : sim::testing::register_writes(home / "registers.log")) last[r] = v;
+        for (const auto& [r, v] : register_log()) last[r] = v;
         const auto relay_a = static_cast<uint8_t>(last[reg::kRelayA]);
         const auto relay_b = static_cast<uint8_t>(last[reg::kRelayB]);
         EXPECT_TRUE(sim::decode_front_end(relay_a, relay_b, 0).dc);
@@ -200,9 +185,6 @@ protected:
                observer.done;
     }
 
-    std::filesystem::path home;
-    std::unique_ptr<sim::SimulatorHost> host;
-    ScopeContext ctx;
     RecordingUi ui;
     MeasuringHooks hooks;
     FakeWorker time;

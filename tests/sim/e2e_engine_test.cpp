@@ -11,9 +11,7 @@
 #include "core/remote/engine_control.h"
 #include "core/scope/front_end.h"
 #include "sim/instrument.h"
-#include "sim/options.h"
-#include "sim/simulator_host.h"
-#include "tests/sim/sim_helpers.h"
+#include "tests/sim/sim_setup.h"
 
 using namespace orv;
 using namespace orv::test;
@@ -35,35 +33,21 @@ struct FrameRecorder : EngineHooks {
     std::function<void(const std::vector<uint16_t>&)> on_frame;
 };
 
-class E2eEngine : public ::testing::Test {
+class E2eEngine : public ::testing::Test, protected sim::testing::SimulatedSetup {
 protected:
     // Fault injection and other instrument options, before SetUp starts the simulator.
     virtual void configure(sim::SimulatorOptions&) {}
     void SetUp() override {
-        home = std::filesystem::temp_directory_path() / ("orv_e2e_engine_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(home / "setup");
-        log = (home / "registers.log").string();
         sim::SimulatorOptions options;
-        options.log_registers = log;
-        options.quiet = true;
         configure(options);
-        std::string error;
-        host = sim::SimulatorHost::start(options, &error);
-        ASSERT_TRUE(host) << error;
-        ::setenv("ORBLINK_DEVICE_DIR", host->directory().c_str(), 1);
-        ctx.program_folder = ProgramFolder(home);
-        apply_startup_defaults(ctx);
+        ASSERT_NO_FATAL_FAILURE(start_simulator("e2e_engine", options));
         ctx.offset_table = calibration::nominal_offset_table(); // the shipped "ucal.vit"
         scope = std::make_unique<Scope>(ctx, orblink_library(), ui, hooks);
         scope->set_worker(WorkerKind::Time, &time);
         hooks.scope = scope.get();
         scope->start();
     }
-    void TearDown() override {
-        scope.reset();
-        host.reset();
-        std::filesystem::remove_all(home);
-    }
+    void TearDown() override { scope.reset(); }
 
     // Ticks every 40 ms (the worker finishing each job at once) until `done` or the time runs out.
     template <class F>
@@ -78,12 +62,7 @@ protected:
         }
         return false;
     }
-    std::vector<std::pair<int, int>> register_log() const { return sim::testing::register_writes(log); }
 
-    std::filesystem::path home;
-    std::string log;
-    std::unique_ptr<sim::SimulatorHost> host;
-    ScopeContext ctx;
     RecordingUi ui;
     FrameRecorder hooks;
     FakeWorker time;

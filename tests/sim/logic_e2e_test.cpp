@@ -9,9 +9,7 @@
 #include "core/logic/logic_acquisition.h"
 #include "core/logic/logic_rates.h"
 #include "core/logic/trigger_byte.h"
-#include "sim/options.h"
-#include "sim/simulator_host.h"
-#include "sim_helpers.h"
+#include "tests/sim/sim_setup.h"
 
 using namespace orv;
 using namespace orv::test;
@@ -54,25 +52,17 @@ std::string decode_uart(const std::vector<uint16_t>& record, int ch, double samp
     return out;
 }
 
-class LogicE2e : public ::testing::Test {
+class LogicE2e : public ::testing::Test, protected sim::testing::SimulatedSetup {
 protected:
     virtual void configure(sim::SimulatorOptions&) {}
     void SetUp() override {
-        home = std::filesystem::temp_directory_path() / ("orv_logic_e2e_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(home / "setup");
         sim::SimulatorOptions options;
-        options.quiet = true;
         options.devices[0].instrument.model = 1;
         // Channel A: a counter, one bit per microsecond; channel B: "Hi" at 9600 baud.
         options.devices[0].instrument.logic[0] = *sim::parse_logic("counter:1000000");
         options.devices[0].instrument.logic[1] = *sim::parse_logic("uart:9600:Hi");
         configure(options);
-        std::string error;
-        host = sim::SimulatorHost::start(options, &error);
-        ASSERT_TRUE(host) << error;
-        ::setenv("ORBLINK_DEVICE_DIR", host->directory().c_str(), 1);
-        ctx.program_folder = ProgramFolder(home);
-        apply_startup_defaults(ctx);
+        ASSERT_NO_FATAL_FAILURE(start_simulator("logic_e2e", options));
         ctx.logic_settings = default_logic_settings();
         scope = std::make_unique<Scope>(ctx, orblink_library(), ui, hooks);
         hooks.scope = scope.get();
@@ -80,11 +70,7 @@ protected:
         ASSERT_TRUE(scope->connect("Dev0"));
         ASSERT_TRUE(scope->logic().enter_logic_mode());
     }
-    void TearDown() override {
-        scope.reset();
-        host.reset();
-        std::filesystem::remove_all(home);
-    }
+    void TearDown() override { scope.reset(); }
     template <class F>
     bool run_until(F done, std::chrono::milliseconds limit = 8000ms) {
         const auto end = std::chrono::steady_clock::now() + limit;
@@ -102,9 +88,6 @@ protected:
         hooks.frames = 0;
     }
 
-    std::filesystem::path home;
-    std::unique_ptr<sim::SimulatorHost> host;
-    ScopeContext ctx;
     RecordingUi ui;
     FrameKeeper hooks;
     std::unique_ptr<Scope> scope;

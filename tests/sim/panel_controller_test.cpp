@@ -12,9 +12,7 @@
 #include "core/engine_fakes.h"
 #include "core/panel/panel_controller.h"
 #include "core/scope/register_command.h"
-#include "sim/options.h"
-#include "sim/simulator_host.h"
-#include "tests/sim/sim_helpers.h"
+#include "tests/sim/sim_setup.h"
 
 using namespace orv;
 using namespace orv::test;
@@ -25,23 +23,10 @@ namespace {
 
 constexpr int kWidth = 1001;
 
-class PanelControllerE2e : public ::testing::Test {
+class PanelControllerE2e : public ::testing::Test, protected sim::testing::SimulatedSetup {
 protected:
     void SetUp() override {
-        home = std::filesystem::temp_directory_path() /
-               ("orv_panel_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(home / "setup");
-        log = (home / "registers.log").string();
-        sim::SimulatorOptions options;
-        options.log_registers = log;
-        options.quiet = true;
-        std::string error;
-        host = sim::SimulatorHost::start(options, &error);
-        ASSERT_TRUE(host) << error;
-        ::setenv("ORBLINK_DEVICE_DIR", host->directory().c_str(), 1);
-        ctx.program_folder = ProgramFolder(home);
-        apply_startup_defaults(ctx);
+        ASSERT_NO_FATAL_FAILURE(start_simulator("panel", {}));
         ctx.offset_table = calibration::nominal_offset_table();
         scope = std::make_unique<Scope>(ctx, orblink_library(), ui, hooks);
         scope->set_worker(WorkerKind::Time, &time);
@@ -55,8 +40,6 @@ protected:
     void TearDown() override {
         panel.reset();
         scope.reset();
-        host.reset();
-        std::filesystem::remove_all(home);
     }
 
     template <class F>
@@ -75,7 +58,7 @@ protected:
     std::set<int> registers_since(std::size_t from, const std::set<int>& awaited) {
         std::set<int> seen;
         run_until([&] {
-            const auto writes = sim::testing::register_writes(log);
+            const auto writes = register_log();
             for (std::size_t i = from; i < writes.size(); ++i) seen.insert(writes[i].first);
             // With nothing awaited, the writes of a few ticks are looked at.
             return !awaited.empty() && std::includes(seen.begin(), seen.end(), awaited.begin(), awaited.end());
@@ -83,10 +66,6 @@ protected:
         return seen;
     }
 
-    std::filesystem::path home;
-    std::string log;
-    std::unique_ptr<sim::SimulatorHost> host;
-    ScopeContext ctx;
     RecordingUi ui;
     EngineHooks hooks;
     FakeWorker time, peak;
@@ -183,7 +162,7 @@ TEST_F(PanelControllerE2e, EachActionWritesSendsRedrawsAndTells) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         if (row.start) row.start();
-        const std::size_t before = sim::testing::register_writes(log).size();
+        const std::size_t before = register_log().size();
         const int knobs = ui.knob_redraws, labels = ui.label_refreshes;
         ui.highlighted = -1;
         notices = Change::None;

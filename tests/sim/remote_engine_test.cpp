@@ -17,9 +17,7 @@
 #include "core/files/dat_file.h"
 #include "core/remote/command_layer.h"
 #include "core/remote/engine_control.h"
-#include "sim/options.h"
-#include "sim/simulator_host.h"
-#include "tests/sim/sim_helpers.h"
+#include "tests/sim/sim_setup.h"
 
 using namespace orv;
 using namespace orv::test;
@@ -27,23 +25,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class RemoteEngine : public ::testing::Test {
+class RemoteEngine : public ::testing::Test, protected sim::testing::SimulatedSetup {
 protected:
     void SetUp() override {
-        home = std::filesystem::temp_directory_path() /
-               ("orv_remote_engine_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(home / "setup");
-        log = (home / "registers.log").string();
-        sim::SimulatorOptions options;
-        options.log_registers = log;
-        options.quiet = true;
-        std::string error;
-        host = sim::SimulatorHost::start(options, &error);
-        ASSERT_TRUE(host) << error;
-        ::setenv("ORBLINK_DEVICE_DIR", host->directory().c_str(), 1);
-        ctx.program_folder = ProgramFolder(home);
-        apply_startup_defaults(ctx);
+        ASSERT_NO_FATAL_FAILURE(start_simulator("remote_engine", {}));
         ctx.offset_table = calibration::nominal_offset_table();
         scope = std::make_unique<Scope>(ctx, orblink_library(), ui, hooks);
         scope->set_worker(WorkerKind::Time, &time);
@@ -59,8 +44,6 @@ protected:
         layer.reset();
         control.reset();
         scope.reset();
-        host.reset();
-        std::filesystem::remove_all(home);
     }
 
     template <class F>
@@ -81,7 +64,6 @@ protected:
         if (!out.empty() && out.back() == '\n') out.pop_back();
         return out;
     }
-    std::vector<std::pair<int, int>> register_log() const { return sim::testing::register_writes(log); }
     // A frame of real samples on display, then Hold so it stays.
     void hold_a_frame() {
         ASSERT_TRUE(run_until([&] {
@@ -93,10 +75,6 @@ protected:
         ASSERT_TRUE(run_until([&] { return peak.jobs > jobs + 1; }));
     }
 
-    std::filesystem::path home;
-    std::string log;
-    std::unique_ptr<sim::SimulatorHost> host;
-    ScopeContext ctx;
     RecordingUi ui;
     EngineHooks hooks;
     FakeWorker time, peak;

@@ -2,8 +2,8 @@
 // Printing and copying the analysis pictures, and the FFT cursor dragging.
 #include "ui_test_environment.h"
 
-#include "ui/fft_form.h"
-#include "ui/print_support.h"
+#include "ui/analysis/fft_form.h"
+#include "ui/analysis/print_support.h"
 
 #include <gtest/gtest.h>
 

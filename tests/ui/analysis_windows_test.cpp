@@ -4,11 +4,11 @@
 #include "ui_test_environment.h"
 
 #include "core/scope/acquisition.h"
-#include "ui/analysis_forms.h"
-#include "ui/application.h"
-#include "ui/fft_form.h"
-#include "ui/fft_setup_panel.h"
-#include "ui/print_support.h"
+#include "ui/analysis/analysis_links.h"
+#include "ui/application/application.h"
+#include "ui/analysis/fft_form.h"
+#include "ui/analysis/fft_setup_panel.h"
+#include "ui/analysis/print_support.h"
 
 #include <gtest/gtest.h>
 

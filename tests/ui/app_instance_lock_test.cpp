@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Instance numbers: the lowest free one, reused once its holder ends, however it ends.
-#include "ui/instance_lock.h"
+#include "ui/application/instance_lock.h"
 
 #include <gtest/gtest.h>
 

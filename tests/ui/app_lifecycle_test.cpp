@@ -7,10 +7,10 @@
 #include "core/scope/user_prefs.h"
 #include "core/scope/byte_image.h"
 #include "core/scope/setup_files.h"
-#include "ui/application.h"
-#include "ui/message_forms.h"
-#include "ui/trace_view.h"
-#include "ui/search_form.h"
+#include "ui/application/application.h"
+#include "ui/shared/message_forms.h"
+#include "ui/shared/trace_view.h"
+#include "ui/main_window/search_form.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 
 #include "core/calibration/calibration_analysis.h"
 #include "core/scope/acquisition.h"
-#include "ui/application.h"
+#include "ui/application/application.h"
 #include "ui/calibration/calibration_forms.h"
 #include "ui/calibration/calibration_links.h"
-#include "ui/front_panel.h"
-#include "ui/main_form.h"
+#include "ui/front_panel/front_panel.h"
+#include "ui/main_window/main_form.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "front_panel_fixture.h"
 
 #include "core/scope/register_command.h"
-#include "ui/set_trig_x_loc_form.h"
-#include "ui/trace_view.h"
+#include "ui/front_panel/set_trig_x_loc_form.h"
+#include "ui/shared/trace_view.h"
 
 #include <QCheckBox>
 #include <QScrollBar>

@@ -13,12 +13,12 @@
 #include "sim/options.h"
 #include "sim/simulator_host.h"
 #include "tests/sim/sim_helpers.h"
-#include "ui/application.h"
-#include "ui/main_form.h"
+#include "ui/application/application.h"
+#include "ui/main_window/main_form.h"
 #include "ui/recorder/recorder_forms.h"
 #include "ui/recorder/recorder_links.h"
 #include "ui/remote/ui_control_port.h"
-#include "ui/search_form.h"
+#include "ui/main_window/search_form.h"
 
 #include <gtest/gtest.h>
 

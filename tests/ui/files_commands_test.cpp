@@ -8,14 +8,14 @@
 #include "core/files/mode_file.h"
 #include "djpeg_decode.h"
 #include "core/scope/register_command.h"
-#include "ui/application.h"
-#include "ui/fft_form.h"
+#include "ui/application/application.h"
+#include "ui/analysis/fft_form.h"
 #include "ui/files/files_links.h"
 #include "ui/files/interval_form.h"
-#include "ui/print_support.h"
+#include "ui/analysis/print_support.h"
 #include "ui/recorder/recorder_forms.h"
 #include "ui/recorder/recorder_links.h"
-#include "ui/trace_view.h"
+#include "ui/shared/trace_view.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -5,9 +5,9 @@
 
 #include "core/scope/register_command.h"
 #include "render/colour.h"
-#include "ui/front_panel.h"
-#include "ui/knob_widget.h"
-#include "ui/trace_view.h"
+#include "ui/front_panel/front_panel.h"
+#include "ui/shared/knob_widget.h"
+#include "ui/shared/trace_view.h"
 
 #include <QApplication>
 #include <QComboBox>

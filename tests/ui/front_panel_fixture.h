@@ -9,7 +9,7 @@
 #include "core/scope/acquisition.h"
 #include "core/scope/device_library.h"
 #include "sim/simulator_host.h"
-#include "ui/main_form.h"
+#include "ui/main_window/main_form.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Where the pointer turns a knob to: the angle of a point, the sectors, the dead zone and the
 // refusals, and set-knob-from-value landing on the value it was given.
-#include "ui/knob_widget.h"
+#include "ui/shared/knob_widget.h"
 
 #include <gtest/gtest.h>
 

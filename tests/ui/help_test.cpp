@@ -5,9 +5,9 @@
 
 #include "core/scope/acquisition.h"
 #include "sim/simulator_host.h"
-#include "ui/application.h"
+#include "ui/application/application.h"
 #include "ui/help/about_form.h"
-#include "ui/main_form.h"
+#include "ui/main_window/main_form.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "front_panel_fixture.h"
 
 #include "render/knob_render.h"
-#include "ui/front_panel.h"
-#include "ui/knob_widget.h"
+#include "ui/front_panel/front_panel.h"
+#include "ui/shared/knob_widget.h"
 
 #include <QApplication>
 #include <QWheelEvent>

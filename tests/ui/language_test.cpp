@@ -13,11 +13,11 @@
 #include "core/scope/search.h"
 #include "core/scope/setup_files.h"
 #include "core/scope/tables.h"
-#include "ui/application.h"
-#include "ui/help/core_texts.h"
-#include "ui/help/interface_language.h"
+#include "ui/application/application.h"
+#include "ui/shared/core_texts.h"
+#include "ui/main_window/interface_language.h"
 #include "ui/help/language_option_form.h"
-#include "ui/message_forms.h"
+#include "ui/shared/message_forms.h"
 
 #include <gtest/gtest.h>
 
@@ -143,7 +143,7 @@ TEST_F(Language, MessagesAreShownInTheInterfaceLanguage) {
     EXPECT_EQ(orv::test::captured_messages()[0].caption, "\u6253\u5f00\u9519\u8bef");
 }
 
-// The engine's texts reach lupdate only through ui/help/core_texts.cpp; a constant changed in
+// The engine's texts reach lupdate only through ui/shared/core_texts.cpp; a constant changed in
 // core/ without its listing would silently lose its translation.
 TEST_F(Language, EveryEngineTextTheWindowsShowHasATranslation) {
     QObject owner;

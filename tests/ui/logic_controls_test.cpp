@@ -8,11 +8,11 @@
 #include "core/scope/register_command.h"
 #include "render/knob_render.h"
 #include "render/logic/logic_knob.h"
-#include "ui/knob_widget.h"
+#include "ui/shared/knob_widget.h"
 #include "ui/logic/logic_links.h"
 #include "ui/logic/logic_prefer_form.h"
 #include "ui/logic/logic_setup_form.h"
-#include "ui/trace_view.h"
+#include "ui/shared/trace_view.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,8 +4,8 @@
 #include "ui_test_environment.h"
 
 #include "core/scope/acquisition.h"
-#include "ui/application.h"
-#include "ui/main_form.h"
+#include "ui/application/application.h"
+#include "ui/main_window/main_form.h"
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,10 @@
 #include "front_panel_fixture.h"
 
 #include "core/calibration/calibration_data.h"
-#include "ui/analysis_forms.h"
-#include "ui/guarded_events.h"
-#include "ui/message_forms.h"
-#include "ui/trace_view.h"
+#include "ui/analysis/analysis_links.h"
+#include "ui/application/guarded_events.h"
+#include "ui/shared/message_forms.h"
+#include "ui/shared/trace_view.h"
 
 #include <QAction>
 #include <QApplication>

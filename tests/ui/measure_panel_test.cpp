@@ -5,10 +5,10 @@
 
 #include "core/scope/acquisition.h"
 #include "core/scope/tables.h"
-#include "ui/analysis_forms.h"
-#include "ui/analysis_workers.h"
-#include "ui/application.h"
-#include "ui/measure_select_form.h"
+#include "ui/analysis/analysis_links.h"
+#include "ui/analysis/analysis_workers.h"
+#include "ui/application/application.h"
+#include "ui/analysis/measure_select_form.h"
 
 #include <gtest/gtest.h>
 

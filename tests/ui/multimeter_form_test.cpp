@@ -4,7 +4,7 @@
 
 #include "core/analysis/multimeter.h"
 #include "core/scope/user_prefs.h"
-#include "ui/multimeter_form.h"
+#include "ui/analysis/multimeter_form.h"
 
 #include <gtest/gtest.h>
 

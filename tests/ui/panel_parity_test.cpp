@@ -7,8 +7,8 @@
 #include "core/scope/register_command.h"
 #include "sim/options.h"
 #include "tests/sim/sim_helpers.h"
-#include "ui/front_panel.h"
-#include "ui/knob_widget.h"
+#include "ui/front_panel/front_panel.h"
+#include "ui/shared/knob_widget.h"
 
 #include <QAction>
 #include <QComboBox>

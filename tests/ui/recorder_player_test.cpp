@@ -5,7 +5,7 @@
 #include "recorder_fixture.h"
 
 #include "core/recorder/recorder_set.h"
-#include "ui/front_panel.h"
+#include "ui/front_panel/front_panel.h"
 #include "ui/recorder/recorder_forms.h"
 #include "ui/recorder/recorder_links.h"
 

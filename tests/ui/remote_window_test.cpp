@@ -7,9 +7,9 @@
 
 #include "core/remote/tcp_server.h"
 #include "core/scope/register_command.h"
-#include "ui/front_panel.h"
+#include "ui/front_panel/front_panel.h"
 #include "ui/remote/remote_form.h"
-#include "ui/set_trig_x_loc_form.h"
+#include "ui/front_panel/set_trig_x_loc_form.h"
 
 #include <QAction>
 #include <QCheckBox>

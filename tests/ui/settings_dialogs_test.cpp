@@ -5,10 +5,10 @@
 #include "front_panel_fixture.h"
 
 #include "core/scope/byte_image.h"
-#include "ui/front_panel.h"
-#include "ui/knob_widget.h"
-#include "ui/mainview_setup_form.h"
-#include "ui/probe_setup_form.h"
+#include "ui/front_panel/front_panel.h"
+#include "ui/shared/knob_widget.h"
+#include "ui/front_panel/mainview_setup_form.h"
+#include "ui/front_panel/probe_setup_form.h"
 
 #include <QAbstractButton>
 #include <QAction>

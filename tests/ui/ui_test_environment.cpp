@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui_test_environment.h"
 
-#include "ui/message_forms.h"
+#include "ui/shared/message_forms.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // progress finish and starts no other.
 #include "ui_test_environment.h"
 
-#include "ui/worker_thread.h"
+#include "ui/shared/worker_thread.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 
 #include "core/calibration/calibration_analysis.h"
 #include "core/scope/scope_context.h"
-#include "ui/message_forms.h"
+#include "ui/shared/message_forms.h"
 
 namespace orv::ui {
 

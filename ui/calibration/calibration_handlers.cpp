@@ -15,8 +15,8 @@
 #include "ui/calibration/calibration_forms.h"
 #include "ui/calibration/calibration_links.h"
 #include "ui/help/about_form.h"
-#include "ui/main_form.h"
-#include "ui/message_forms.h"
+#include "ui/main_window/main_form.h"
+#include "ui/shared/message_forms.h"
 
 namespace orv::ui {
 

@@ -4,7 +4,7 @@
 // (JPEG, copy, print; also in the view's pop-up menu) and batch delete. Everything runs on the
 // main thread; the real-time records are written from the engine's tick through the hooks, and
 // a failure there is queued, never modal.
-#include "ui/main_form.h"
+#include "ui/main_window/main_form.h"
 
 #include "core/files/dat_file.h"
 #include "core/files/mode_file.h"
@@ -15,21 +15,21 @@
 #include "core/scope/register_command.h"
 #include "core/scope/tables.h"
 #include "core/recorder/player.h"
-#include "ui/analysis_forms.h"
-#include "ui/application.h"
-#include "ui/fft_form.h"
+#include "ui/analysis/analysis_links.h"
+#include "ui/application/application.h"
+#include "ui/analysis/fft_form.h"
 #include "ui/files/files_links.h"
 #include "ui/files/interval_form.h"
 #include "render/colour.h"
 #include "render/jpeg_picture.h"
 #include "render/regional_text.h"
-#include "ui/front_panel.h"
-#include "ui/message_forms.h"
-#include "ui/print_support.h"
+#include "ui/front_panel/front_panel.h"
+#include "ui/shared/message_forms.h"
+#include "ui/analysis/print_support.h"
 #include "ui/recorder/recorder_forms.h"
 #include "ui/recorder/recorder_links.h"
-#include "ui/set_trig_x_loc_form.h"
-#include "ui/trace_view.h"
+#include "ui/front_panel/set_trig_x_loc_form.h"
+#include "ui/shared/trace_view.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The main window's Help menu: the user manual in the current language, the maker's home page
 // and the About window, whose product line the engine writes through set_product_line.
-#include "ui/main_form.h"
+#include "ui/main_window/main_form.h"
 
-#include "ui/application.h"
+#include "ui/application/application.h"
 #include "ui/help/about_form.h"
-#include "ui/message_forms.h"
+#include "ui/shared/message_forms.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -35,6 +35,11 @@ void TMainForm::attach_help(TAbout_Form* about) {
             connect(a, &QAction::triggered, this, handler);
         }
     }
+}
+
+void TMainForm::show_about_product_line(std::string_view line) {
+    if (about_)
+        about_->set_product_line(QString::fromUtf8(line.data(), static_cast<int>(line.size())));
 }
 
 bool TMainForm::open_address(const QUrl& url) { return open_url ? open_url(url) : QDesktopServices::openUrl(url); }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The main window's side of the language option: the "S&etup" menu's "&Language" item.
-#include "ui/main_form.h"
+#include "ui/main_window/main_form.h"
 
 #include "ui/help/language_option_form.h"
 

@@ -4,7 +4,7 @@
 #include "core/calibration/calibration_data.h"
 #include "core/scope/scope_context.h"
 #include "core/scope/setup_files.h"
-#include "ui/message_forms.h"
+#include "ui/shared/message_forms.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // buttons), the logic demo, the sample-rate knob, the run keys, zoom, the data switch, the two
 // logic dialogs, the information labels and the logic data and VCD files. What is sent to the
 // instrument, and the logic state itself, is core's (Scope::logic()); this file shows and hides.
-#include "ui/main_form.h"
+#include "ui/main_window/main_form.h"
 
 #include "core/logic/logic_file.h"
 #include "core/logic/logic_rates.h"
@@ -14,22 +14,22 @@
 #include "core/scope/tables.h"
 #include "render/colour.h"
 #include "render/logic/logic_knob.h"
-#include "ui/analysis_forms.h"
-#include "ui/corr_view_panel.h"
-#include "ui/fft_form.h"
-#include "ui/stereo_view_panel.h"
-#include "ui/xy_plot_panel.h"
+#include "ui/analysis/analysis_links.h"
+#include "ui/analysis/corr_view_panel.h"
+#include "ui/analysis/fft_form.h"
+#include "ui/analysis/stereo_view_panel.h"
+#include "ui/analysis/xy_plot_panel.h"
 #include "ui/files/files_links.h"
-#include "ui/front_panel.h"
-#include "ui/help/core_texts.h"
-#include "ui/knob_widget.h"
+#include "ui/front_panel/front_panel.h"
+#include "ui/shared/core_texts.h"
+#include "ui/shared/knob_widget.h"
 #include "ui/logic/logic_links.h"
 #include "ui/logic/logic_prefer_form.h"
 #include "ui/logic/logic_setup_form.h"
-#include "ui/mainview_setup_form.h"
-#include "ui/message_forms.h"
-#include "ui/trace_view.h"
-#include "ui/worker_thread.h"
+#include "ui/front_panel/mainview_setup_form.h"
+#include "ui/shared/message_forms.h"
+#include "ui/shared/trace_view.h"
+#include "ui/shared/worker_thread.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -2,8 +2,8 @@
 #include "ui/logic/logic_prefer_form.h"
 
 #include "core/scope/scope_context.h"
-#include "ui/analysis_swatch.h"
-#include "ui/dialog_buttons.h"
+#include "ui/analysis/analysis_swatch.h"
+#include "ui/shared/dialog_buttons.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 
 #include "core/logic/logic_settings.h"
 #include "core/scope/scope_context.h"
-#include "ui/dialog_buttons.h"
+#include "ui/shared/dialog_buttons.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

@@ -4,14 +4,14 @@
 // commits and dispatches, and the real-time record in standard format with its "DAQ" window.
 // Everything here runs on the main thread: the engine calls record_frame and player_advance
 // from its tick, and no worker writes a recorder file.
-#include "ui/main_form.h"
+#include "ui/main_window/main_form.h"
 
 #include "core/panel/panel_controller.h"
 #include "core/scope/acquisition.h"
 #include "core/scope/register_command.h"
 #include "core/scope/tables.h"
-#include "ui/front_panel.h"
-#include "ui/message_forms.h"
+#include "ui/front_panel/front_panel.h"
+#include "ui/shared/message_forms.h"
 #include "ui/recorder/recorder_forms.h"
 #include "ui/recorder/recorder_links.h"
 

@@ -18,7 +18,7 @@
 
 #include "core/remote/command_layer.h"
 #include "core/remote/tcp_server.h"
-#include "ui/main_form.h"
+#include "ui/main_window/main_form.h"
 #include "ui/remote/ui_control_port.h"
 
 #ifndef ORV_VERSION

@@ -8,8 +8,8 @@
 #include <QSlider>
 
 #include "render/jpeg_picture.h"
-#include "ui/main_form.h"
-#include "ui/set_trig_x_loc_form.h"
+#include "ui/front_panel/set_trig_x_loc_form.h"
+#include "ui/main_window/main_form.h"
 
 namespace orv::ui {
 
