@@ -15,8 +15,7 @@
 #include "core/panel/statistics_feeder.h"
 #include "core/remote/command_layer.h"
 #include "core/remote/engine_control.h"
-#include "sim/options.h"
-#include "sim/simulator_host.h"
+#include "tests/sim/sim_setup.h"
 
 using namespace orv;
 using namespace orv::test;
@@ -24,21 +23,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class RemoteStatistics : public ::testing::Test {
+class RemoteStatistics : public ::testing::Test, protected sim::testing::SimulatedSetup {
 protected:
     void SetUp() override {
-        home = std::filesystem::temp_directory_path() /
-               ("orv_remote_stats_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(home / "setup");
-        sim::SimulatorOptions options;
-        options.quiet = true;
-        std::string error;
-        host = sim::SimulatorHost::start(options, &error);
-        ASSERT_TRUE(host) << error;
-        ::setenv("ORBLINK_DEVICE_DIR", host->directory().c_str(), 1);
-        ctx.program_folder = ProgramFolder(home);
-        apply_startup_defaults(ctx);
+        ASSERT_NO_FATAL_FAILURE(start_simulator("remote_stats", {}));
         ctx.offset_table = calibration::nominal_offset_table();
         scope = std::make_unique<Scope>(ctx, orblink_library(), ui, hooks);
         control = std::make_unique<remote::EngineControl>(*scope);
@@ -54,8 +42,6 @@ protected:
         feeder.reset();
         control.reset();
         scope.reset();
-        host.reset();
-        std::filesystem::remove_all(home);
     }
 
     // Ticks as serve does, feeding after each tick, until `frames` are counted for A:VPP.
@@ -90,9 +76,6 @@ protected:
         return v;
     }
 
-    std::filesystem::path home;
-    std::unique_ptr<sim::SimulatorHost> host;
-    ScopeContext ctx;
     RecordingUi ui;
     EngineHooks hooks;
     std::unique_ptr<Scope> scope;

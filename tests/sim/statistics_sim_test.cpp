@@ -3,15 +3,13 @@
 // engine and device library, fed once per whole frame as a headless engine feeds them.
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <thread>
 
 #include "core/calibration/calibration_data.h"
 #include "core/engine_fakes.h"
 #include "core/panel/panel_controller.h"
 #include "core/panel/statistics_feeder.h"
-#include "sim/options.h"
-#include "sim/simulator_host.h"
+#include "tests/sim/sim_setup.h"
 
 using namespace orv;
 using namespace orv::test;
@@ -22,23 +20,13 @@ namespace {
 constexpr int kOneVoltPerDiv = 4;
 constexpr uint64_t kFrames = 60;
 
-class StatisticsSim : public ::testing::Test {
+class StatisticsSim : public ::testing::Test, protected sim::testing::SimulatedSetup {
 protected:
     // Both channels at 1 V/div, DC; the statistics start after the range change.
     void start(const sim::SignalSpec& a, const sim::SignalSpec& b) {
-        home = std::filesystem::temp_directory_path() /
-               ("orv_stats_sim_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(home / "setup");
         sim::SimulatorOptions options;
-        options.quiet = true;
         options.devices[0].instrument.signal = {a, b};
-        std::string error;
-        host = sim::SimulatorHost::start(options, &error);
-        ASSERT_TRUE(host) << error;
-        ::setenv("ORBLINK_DEVICE_DIR", host->directory().c_str(), 1);
-        ctx.program_folder = ProgramFolder(home);
-        apply_startup_defaults(ctx);
+        ASSERT_NO_FATAL_FAILURE(start_simulator("stats_sim", options));
         ctx.offset_table = calibration::nominal_offset_table();
         scope = std::make_unique<Scope>(ctx, orblink_library(), ui, hooks);
         panel = std::make_unique<panel::PanelController>(*scope);
@@ -54,8 +42,6 @@ protected:
         feeder.reset();
         panel.reset();
         scope.reset();
-        host.reset();
-        std::filesystem::remove_all(home);
     }
 
     // Ticks every 40 ms, feeding after each tick, until `frames` frames are counted.
@@ -72,9 +58,6 @@ protected:
         return feeder->statistics().item(stat_item(channel, q));
     }
 
-    std::filesystem::path home;
-    std::unique_ptr<sim::SimulatorHost> host;
-    ScopeContext ctx;
     RecordingUi ui;
     EngineHooks hooks;
     std::unique_ptr<Scope> scope;
