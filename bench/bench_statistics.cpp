@@ -28,8 +28,9 @@ double thread_cpu_seconds() {
 std::vector<uint16_t> frame() {
     std::vector<uint16_t> r(6144);
     for (int i = 0; i < 3072; ++i) {
-        r[2 * static_cast<std::size_t>(i)] = static_cast<uint16_t>(127 + 60 * std::sin(i * 2 * M_PI / 307.2) + i % 3 - 1);
-        r[2 * static_cast<std::size_t>(i) + 1] = i % 200 < 50 ? 77 : 177;
+        const auto k = static_cast<std::size_t>(i);
+        r[2 * k] = static_cast<uint16_t>(127 + 60 * std::sin(i * 2 * M_PI / 307.2) + i % 3 - 1);
+        r[2 * k + 1] = i % 200 < 50 ? 77 : 177;
     }
     return r;
 }

@@ -103,7 +103,8 @@ int measure_live(const GlobalOptions& global, Args args) {
     if (o.logic) return usage_error(kVerb, "the statistics are of the oscilloscope's channels: no --logic");
     if (l.stats == !l.log.empty()) return usage_error(kVerb, "give either --stats or --log OUT.csv");
     if (l.stats && !l.frames_given) return usage_error(kVerb, "--stats needs --frames N");
-    if (l.stats && (l.interval_s > 0.0 || l.duration_s)) return usage_error(kVerb, "--interval and --duration are for --log");
+    if (l.stats && (l.interval_s > 0.0 || l.duration_s))
+        return usage_error(kVerb, "--interval and --duration are for --log");
     if (l.items.empty())
         for (int item = 0; item < kStatItems; ++item) l.items.push_back(item);
 
@@ -125,7 +126,8 @@ int measure_live(const GlobalOptions& global, Args args) {
     };
     files::MeasurementLog log;
     if (!l.log.empty()) {
-        if (!log.open(l.log, l.items, l.interval_s, wall_start, files::describe_settings(ctx.current_settings, ctx.user_prefs))) {
+        const std::string settings = files::describe_settings(ctx.current_settings, ctx.user_prefs);
+        if (!log.open(l.log, l.items, l.interval_s, wall_start, settings)) {
             scope.stop();
             return file_error(kVerb, l.log, "cannot be written (" + log.error() + ")");
         }
@@ -139,7 +141,9 @@ int measure_live(const GlobalOptions& global, Args args) {
 
     // --stats waits at most --timeout (10 s) for each frame; a log waits as long as it runs
     // unless told.
-    const auto to_steady = [](double s) { return std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(s)); };
+    const auto to_steady = [](double s) {
+        return std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(s));
+    };
     const std::optional<Steady::duration> frame_timeout =
         l.timeout_s || l.stats ? std::optional(to_steady(l.timeout_s.value_or(10.0))) : std::nullopt;
     uint64_t counted = 0;

@@ -108,7 +108,8 @@ PulseReadings measure_pulses(std::span<const MeasureSample> samples, const Measu
     const Edges& edges = falling.count > rising.count ? falling : rising;
     if (edges.count >= 2) p.period_s = edges.mean_distance() * seconds_per_pair;
     if (widths > 0) p.positive_width_s = width_sum / widths * seconds_per_pair;
-    if (has_value(p.period_s) && has_value(p.positive_width_s)) p.duty_percent = 100.0 * p.positive_width_s / p.period_s;
+    if (has_value(p.period_s) && has_value(p.positive_width_s))
+        p.duty_percent = 100.0 * p.positive_width_s / p.period_s;
     return p;
 }
 

@@ -136,7 +136,10 @@ bool MeasurementLog::add_frame(LogClock::time_point t, const StatValues& values)
         interval_open_ = true;
     }
     ++interval_frames_;
-    for (const int item : items_) interval_items_[static_cast<std::size_t>(item)].add(values[static_cast<std::size_t>(item)]);
+    for (const int item : items_) {
+        const auto i = static_cast<std::size_t>(item);
+        interval_items_[i].add(values[i]);
+    }
     return ok;
 }
 

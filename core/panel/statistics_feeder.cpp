@@ -13,7 +13,7 @@ namespace orv::panel {
 StatisticsFeeder::StatisticsFeeder(Scope& scope, PanelController& panel)
     : scope_(scope), panel_(panel), mode_(scope.context().current_settings.run_mode),
       shown_{scope.controls.show_a, scope.controls.show_b} {
-    listener_ = panel_.add_listener([this](Change changed) { notice(changed); });
+    listener_ = panel_.add_listener([this](Change changed) { observe(changed); });
 }
 
 StatisticsFeeder::~StatisticsFeeder() { panel_.remove_listener(listener_); }
@@ -45,8 +45,6 @@ const MeasurementStatistics& StatisticsFeeder::statistics() {
     observe(Change::None);
     return stats_;
 }
-
-void StatisticsFeeder::notice(Change changed) { observe(changed); }
 
 void StatisticsFeeder::observe(Change groups) {
     Change cause = groups & kStatisticsResetGroups;

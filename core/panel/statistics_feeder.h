@@ -60,8 +60,8 @@ public:
     std::function<void(Change groups, int channel)> on_reset;
 
 private:
-    void notice(Change changed);
-    // The run mode and the channels' shown state, compared with the last seen.
+    // A notice's groups (None when asked otherwise), and the run mode and the channels' shown
+    // state compared with the last seen.
     void observe(Change groups);
     void reset_all(Change groups, bool drop_shown_frames);
 
@@ -69,8 +69,7 @@ private:
     PanelController& panel_;
     int listener_ = -1;
     MeasurementStatistics stats_;
-    uint64_t counted_ = 0; // the last serial counted
-    uint64_t floor_ = 0;   // serials up to this one are not counted
+    uint64_t floor_ = 0; // serials up to this one are counted or skipped
     RunMode mode_;
     std::array<bool, 2> shown_{};
     MeasureResult measure_;

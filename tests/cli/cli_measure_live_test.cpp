@@ -64,7 +64,8 @@ protected:
 TEST_F(CliMeasureLive, StatisticsLinesOfTheSimulatedSignals) {
     // The simulator's A: a 1 kHz sine of 3 V peak; B: a 500 Hz square of 1.5 V. A at 1 V/div.
     int code = -1;
-    const std::string out = run_measure("--simulate --volts-a 4 --stats --frames 15 --items A:VPP,a:freq,B:DUTY,B:PWIDTH", &code);
+    const std::string out =
+        run_measure("--simulate --volts-a 4 --stats --frames 15 --items A:VPP,a:freq,B:DUTY,B:PWIDTH", &code);
     ASSERT_EQ(code, 0) << out;
     std::istringstream in(out);
     std::string heading;

@@ -49,7 +49,9 @@ StatValues values_of(const std::vector<uint16_t>& r, const MeasureFrame& f = fra
     return v;
 }
 
-double at(const StatValues& v, int channel, StatQuantity q) { return v[static_cast<std::size_t>(stat_item(channel, q))]; }
+double at(const StatValues& v, int channel, StatQuantity q) {
+    return v[static_cast<std::size_t>(stat_item(channel, q))];
+}
 
 TEST(MeasurementStatistics, WelfordMatchesTwoPassFarFromZero) {
     // 10^6 values of 1e9 plus noise of sigma 1: a sum of squares loses every digit of the spread.
@@ -160,7 +162,8 @@ TEST(MeasurementStatistics, ItemNamesReadBack) {
     }
     EXPECT_EQ(stat_item_name(stat_item_of_selection(kBFreq)), "B:FREQ");
     EXPECT_EQ(stat_unit(stat_item(1, StatQuantity::Duty)), "%");
-    for (const char* bad : {"", "A", "A:", "C:VPP", "A-VPP", "A:VPPX", "A:VP"}) EXPECT_FALSE(parse_stat_item(bad)) << bad;
+    for (const char* bad : {"", "A", "A:", "C:VPP", "A-VPP", "A:VPPX", "A:VP"})
+        EXPECT_FALSE(parse_stat_item(bad)) << bad;
 }
 
 TEST(MeasurementStatistics, ThePeakPassCarriesTheFrameNumberAndValues) {
