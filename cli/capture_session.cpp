@@ -32,7 +32,7 @@ int coupling_code(std::string_view v) {
 
 } // namespace
 
-std::string parse_capture_options(Args args, CaptureOptions& o) {
+std::string parse_capture_options(Args args, CaptureOptions& o, bool needs_out) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view a = args[i];
         auto value = [&](std::string_view& v) {
@@ -112,7 +112,8 @@ std::string parse_capture_options(Args args, CaptureOptions& o) {
         }
     }
     if (o.simulate == (o.device >= 0)) return "give either --simulate or --device N";
-    if (o.out.empty()) return "--out is required";
+    if (needs_out && o.out.empty()) return "--out is required";
+    if (!needs_out && !o.out.empty()) return "unknown argument --out";
     if (!o.logic && (o.logic_rate || o.trigger_byte)) return "--rate and --trigger-byte need --logic";
     if ((o.sim_logic_a || o.sim_logic_b) && !o.simulate) return "--sim-logic-a/b need --simulate";
     if (o.logic && (o.trigger_edge == kTriggerEdgeLevel || o.trigger_level || o.trigger_percent))

@@ -38,8 +38,9 @@ struct CaptureOptions {
     std::optional<std::string> sim_logic_a, sim_logic_b;
 };
 
-// The options after the verb. Returns an empty string on success, else the message.
-std::string parse_capture_options(Args args, CaptureOptions& o);
+// The options after the verb. Returns an empty string on success, else the message. Without
+// `needs_out` the command writes no file of --out (and takes none).
+std::string parse_capture_options(Args args, CaptureOptions& o, bool needs_out = true);
 
 // One program's engine for a command: the simulator when asked, the settings from the setup
 // folder, and the engine itself with the command's hooks.
@@ -51,8 +52,8 @@ public:
     // Starts the simulator when asked, connects and applies the options. kExitOk or the exit
     // code, with the message printed under `verb`.
     int start(CaptureOptions& o, const char* verb);
-    // Ticks every 40 ms until `finished` returns true, `stop` is set or the time-out passes
-    // (kExitTimeout). The instrument is stopped at the end.
+    // Ticks every 40 ms until `finished` (asked after every tick) returns true, `stop` is set or
+    // the time-out passes (kExitTimeout). The instrument is stopped at the end.
     int run(const CaptureOptions& o, const std::function<bool()>& finished, const char* verb,
             const volatile int* stop = nullptr);
 

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // "measure FILE.dat [--model M]": the twelve measurement texts of a data file's frame, one a line,
-// in selection-index order, read as the window reads the file after opening it.
+// in selection-index order, read as the window reads the file after opening it. With an
+// instrument: the statistics or a log (measure_live.cpp).
 #include <cstdio>
 #include <string>
 
 #include "cli/command.h"
+#include "cli/measure_live.h"
 #include "cli/opened_dat_file.h"
 #include "core/analysis/measurements.h"
 #include "core/scope/tables.h"
@@ -12,7 +14,26 @@
 namespace orv::cli {
 namespace {
 
-int measure(const GlobalOptions& options, Args args) {
+constexpr const char* kUsage =
+    "usage: orv5800-cli [--home DIR] measure FILE.dat [--model M]\n"
+    "       orv5800-cli [--home DIR] measure (--simulate[=MODEL] | --device N) [settings] --stats --frames N\n"
+    "                   [--items A:VPP,B:FREQ,...] [--timeout 10s]\n"
+    "       orv5800-cli [--home DIR] measure (--simulate[=MODEL] | --device N) [settings] --log OUT.csv\n"
+    "                   [--interval 0.2s] [--duration 10h] [--frames N] [--items ...] [--timeout T]\n"
+    "  FILE.dat       the twelve measurement texts of a data file's frame, one a line\n"
+    "  --stats        over N whole frames: a heading line, then per item\n"
+    "                 ITEM current min max mean sigma n\n"
+    "  --log OUT.csv  CSV: the items of every frame, or per --interval their mean, min and max,\n"
+    "                 with ISO 8601 UTC times; until --duration, --frames N, SIGINT or SIGTERM\n"
+    "  --items LIST   A: or B: with VAVG VRMS VMAX VMIN VPP FREQ PERIOD PWIDTH DUTY (default all)\n"
+    "                 in V, Hz, s and DUTY in %, with the decimal point\n"
+    "  --timeout T    no whole frame for T (10s with --stats): exit status 3\n"
+    "  settings       as capture's: --timebase I --volts-a I --volts-b I --coupling-a dc|gnd|ac\n"
+    "                 --coupling-b ... --position-a N --position-b N --trigger-source a|b\n"
+    "                 --trigger-edge rising|falling|level --trigger-level N --trigger-percent P\n"
+    "                 --mode auto|normal|single\n";
+
+int measure_file(const GlobalOptions& options, Args args) {
     std::string path;
     int model = kDefaultDeviceModel;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -40,8 +61,14 @@ int measure(const GlobalOptions& options, Args args) {
     return kExitOk;
 }
 
+int measure(const GlobalOptions& options, Args args) {
+    return measure_live_requested(args) ? measure_live(options, args) : measure_file(options, args);
+}
+
 } // namespace
 
-ORV_CLI_COMMAND("measure", "FILE.dat [--model M]", "the twelve measurement texts of a data file's frame", measure);
+ORV_CLI_COMMAND("measure", "FILE.dat [--model M] | (--simulate | --device N) (--stats --frames N | --log OUT.csv)",
+                "a data file's twelve measurement texts; an instrument's statistics or CSV log",
+                measure, kUsage);
 
 } // namespace orv::cli

@@ -13,6 +13,7 @@
 #include <QImage>
 
 #include "cli/capture_session.h"
+#include "core/panel/statistics_feeder.h"
 #include "core/remote/command_layer.h"
 #include "core/remote/engine_control.h"
 #include "core/remote/tcp_server.h"
@@ -127,7 +128,10 @@ int serve(const GlobalOptions& global, Args args) {
     if (const int code = session.start(o, kVerb); code != kExitOk) return code;
     Scope& scope = session.scope();
     HeadlessControl control(scope);
+    // The statistics of :MEASure:STATistics?, fed with each whole frame on display after a tick.
+    panel::StatisticsFeeder statistics(scope, control.panel());
     remote::CommandLayer layer(scope, control, ORV_VERSION);
+    layer.set_statistics(&statistics);
     remote::TcpServer server(layer);
     if (const std::string error = server.listen(address, static_cast<uint16_t>(port)); !error.empty())
         return fail(kVerb, "cannot listen on " + address + " port " + std::to_string(port) + ": " + error);
@@ -151,6 +155,7 @@ int serve(const GlobalOptions& global, Args args) {
             next_tick += std::chrono::milliseconds(40);
             if (next_tick < now) next_tick = now + std::chrono::milliseconds(40);
             scope.ReadTimerTimer();
+            statistics.feed_display();
             if (scope.search().running() && now >= next_search) {
                 scope.search().tick();
                 next_search = now + std::chrono::milliseconds(kSearchIntervalMs);

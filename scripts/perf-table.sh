@@ -3,7 +3,7 @@
 # One run of the performance figures, each as a ratio to its target (below 1 is within target):
 #   - the application at 25 frames/s against the simulator daemon under Xvfb: CPU share of one
 #     core and resident memory, main window alone, then with FFT, X-Y and the measurement panel
-#   - the engine, render, FFT and device-path benchmarks
+#   - the engine, render, measurement statistics, FFT and device-path benchmarks
 # The simulator runs as its own process, so its CPU is not counted as the application's. On a
 # shared machine the CPU figures are inflated by the other load; the load average is printed.
 # Usage: scripts/perf-table.sh [seconds per window measurement, default 20]
@@ -94,6 +94,11 @@ for case in TimeRender_LinePath4K:1.5 LogicRender_Zoom1:1 LogicRender_Zoom1Of128
     name=${case%%:*} goal=${case#*:}
     ms=$(awk -v p="$(counter "$work/bench_render.json" "BM_$name" pct_of_40ms)" 'BEGIN { printf "%.3f", p * 0.4 }')
     row "render: $name, ms" "$ms" "$goal" "$(ratio "$ms" "$goal")"
+done
+bench bench_statistics
+for case in StatisticsOfAMeasuredFrame MeasurementsAndStatistics; do
+    pct=$(counter "$work/bench_statistics.json" "BM_$case" pct_of_40ms)
+    row "statistics: $case, % of 40 ms" "$(printf %.3f "$pct")" "1" "$(ratio "$pct" 1)"
 done
 bench bench_fft
 ours=$(counter "$work/bench_fft.json" BM_Ours cpu_time)

@@ -10,7 +10,10 @@ void run_peak_pass(const FrameJob& job, const PeakPassOptions& options, PeakPass
     const std::span<const uint16_t> samples(job.samples.get(), valid);
     const Torv& f = job.frame_settings;
 
-    measure_frame(samples, job.frame_length, measure_frame_from(f, job.device_model, job.counts_per_div), out.measure);
+    const MeasureFrame frame = measure_frame_from(f, job.device_model, job.counts_per_div);
+    measure_frame(samples, job.frame_length, frame, out.measure);
+    out.frame_serial = job.frame_serial;
+    if (options.statistics) statistics_values(samples, out.measure, frame, out.statistics);
 
     TrackingInput in;
     in.mode = options.tracking;

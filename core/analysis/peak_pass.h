@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/analysis/measurement_statistics.h"
 #include "core/analysis/measurements.h"
 #include "core/analysis/multimeter.h"
 #include "core/scope/worker_jobs.h"
@@ -17,6 +18,7 @@ struct PeakPassOptions {
     FrequencyTracking tracking = FrequencyTracking::None; // "FA" / "FB" / "NFT"
     uint32_t frame_count = 6144;                          // entries per instrument frame
     bool meter_visible = false;
+    bool statistics = false; // the statistics are kept: fill `statistics` too
 };
 
 struct PeakPassOutput {
@@ -24,6 +26,10 @@ struct PeakPassOutput {
     TrackingDecision tracking;
     MeterReadings meter;
     bool meter_updated = false;
+    // With statistics: the frame's values and its number (the job's frame_serial), for the
+    // feeder on the main thread.
+    StatValues statistics{};
+    uint64_t frame_serial = 0;
 };
 
 void run_peak_pass(const FrameJob& job, const PeakPassOptions& options, PeakPassOutput& out);

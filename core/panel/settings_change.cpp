@@ -2,11 +2,24 @@
 #include "core/panel/settings_change.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "core/scope/torv.h"
 #include "core/scope/user_prefs.h"
 
 namespace orv::panel {
+
+std::string change_names(Change groups) {
+    static constexpr const char* kNames[] = {"range",     "probe",   "coupling", "position",
+                                             "time base", "trigger", "run mode", "instrument"};
+    std::string s;
+    for (uint32_t bit = 0; bit < std::size(kNames); ++bit) {
+        if (!touches(groups, static_cast<Change>(1u << bit))) continue;
+        if (!s.empty()) s += ", ";
+        s += kNames[bit];
+    }
+    return s;
+}
 
 // A placement recomputed from the marker's column may differ in its last bits: that is no move.
 Change changed_groups(const Torv& b, const UserPrefs& pb, const Torv& a, const UserPrefs& pa) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace orv {
 struct Torv;
@@ -29,10 +30,16 @@ constexpr Change operator|(Change a, Change b) {
     return static_cast<Change>(static_cast<uint32_t>(a) | static_cast<uint32_t>(b));
 }
 constexpr Change& operator|=(Change& a, Change b) { return a = a | b; }
+constexpr Change operator&(Change a, Change b) {
+    return static_cast<Change>(static_cast<uint32_t>(a) & static_cast<uint32_t>(b));
+}
 // Whether `set` names any of the groups in `groups`.
 constexpr bool touches(Change set, Change groups) {
     return (static_cast<uint32_t>(set) & static_cast<uint32_t>(groups)) != 0;
 }
+
+// "range, time base": the groups' names in the order above; empty for None.
+std::string change_names(Change groups);
 
 // The groups in which `after` differs from `before`.
 Change changed_groups(const Torv& before, const UserPrefs& prefs_before, const Torv& after,

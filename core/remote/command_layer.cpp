@@ -6,8 +6,10 @@
 #include <cmath>
 #include <span>
 
+#include "core/analysis/measurement_statistics.h"
 #include "core/files/dat_file.h"
 #include "core/panel/panel_controller.h"
+#include "core/panel/statistics_feeder.h"
 #include "core/scope/acquisition.h"
 #include "core/scope/tables.h"
 
@@ -19,8 +21,9 @@ constexpr int kTriggerPercentMin = 10; // the placement slider's range
 constexpr int kTriggerPercentMax = 90;
 constexpr std::size_t kLastCommandChars = 200;
 constexpr std::size_t kMaxFileNameChars = 100;
-constexpr std::array<std::string_view, kMeasureTexts / 2> kMeasureItems{"VAVerage", "VRMS", "VMAX", "VMIN", "VPP",
-                                                                         "FREQuency"};
+// The items of :MEASure:<item>? and :MEASure:STATistics? <item>, in StatQuantity order.
+constexpr std::array<std::string_view, kStatQuantities> kMeasureItems{
+    "VAVerage", "VRMS", "VMAX", "VMIN", "VPP", "FREQuency", "PERiod", "PWIDth", "DUTYcycle"};
 
 // Standard event status bits.
 constexpr uint8_t kOperationComplete = 0x01;
@@ -406,6 +409,7 @@ bool CommandLayer::timebase(Call& call) {
 }
 
 bool CommandLayer::measure(Call& call) {
+    if (call.is("MEASure:STATistics") || call.is("MEASure:STATistics:RESet")) return measure_statistics(call);
     std::size_t item = kMeasureItems.size();
     for (std::size_t i = 0; i < kMeasureItems.size(); ++i)
         if (call.is(std::string("MEASure:") + std::string(kMeasureItems[i]))) item = i;
@@ -420,16 +424,54 @@ bool CommandLayer::measure(Call& call) {
     const ScopeContext& ctx = scope_.context();
     const Sample* samples = scope_.frame_samples();
     const uint32_t length = samples ? scope_.frame_length() : 0;
-    measure_frame(std::span<const MeasureSample>(samples, length), length,
-                  measure_frame_from(ctx.frame_settings, ctx.device_model, ctx.counts_per_div), measure_);
+    const std::span<const MeasureSample> frame(samples, length);
+    const MeasureFrame settings = measure_frame_from(ctx.frame_settings, ctx.device_model, ctx.counts_per_div);
+    measure_frame(frame, length, settings, measure_);
     const ChannelReadings& r = measure_.channel[static_cast<std::size_t>(ch)];
     if (!measure_.measured) return call.number(kNotANumber), true;
     // The value is answered; the queue says the trace was clipped, as the panel's colour does.
     if (r.clipped) client.report(ScpiError::DataQuestionable);
-    if (item == 5) return call.number(r.frequency_valid() ? r.frequency_khz * 1000.0 : kNotANumber), true;
+    const auto q = static_cast<StatQuantity>(item);
+    if (q == StatQuantity::Freq) return call.number(r.frequency_valid() ? r.frequency_khz * 1000.0 : kNotANumber), true;
+    if (q >= StatQuantity::Period) {
+        const PulseReadings p = measure_pulses(frame, measure_, ch, settings);
+        const double v = q == StatQuantity::Period ? p.period_s
+                         : q == StatQuantity::PositiveWidth ? p.positive_width_s
+                                                             : p.duty_percent;
+        return call.number(has_value(v) ? v : kNotANumber), true;
+    }
     const std::array<double, 5> counts{r.avg, r.rms, r.max, r.min, r.pp};
     const double vpd = ch == 0 ? ctx.frame_settings.a_volts_per_div : ctx.frame_settings.b_volts_per_div;
     call.number(measure_volts(counts[item], vpd, ctx.counts_per_div));
+    return true;
+}
+
+// ":MEASure:STATistics? <item>[,<source>]": current, minimum, maximum, mean, standard deviation
+// and count of the item since the last reset; ":MEASure:STATistics:RESet".
+bool CommandLayer::measure_statistics(Call& call) {
+    ClientState& client = call.client;
+    const ParsedCommand& c = call.cmd;
+    const bool reset = call.is("MEASure:STATistics:RESet");
+    if (reset == c.query) return false;
+    if (!statistics_) return client.report(ScpiError::ExecutionError, "no statistics kept here"), true;
+    if (reset) {
+        if (!c.args.empty()) return client.report(ScpiError::ParameterNotAllowed), true;
+        statistics_->reset();
+        return true;
+    }
+    if (c.args.empty()) return client.report(ScpiError::MissingParameter), true;
+    if (c.args.size() > 2) return client.report(ScpiError::ParameterNotAllowed), true;
+    const auto named = std::find_if(kMeasureItems.begin(), kMeasureItems.end(),
+                                    [&](std::string_view name) { return match_choice(c.args[0], name); });
+    const int ch = c.args.size() == 1 ? 0 : channel_argument(c.args[1]);
+    if (named == kMeasureItems.end() || ch < 0) return client.report(ScpiError::IllegalParameterValue), true;
+    const auto q = static_cast<StatQuantity>(named - kMeasureItems.begin());
+    const RunningStatistics& s = statistics_->statistics().item(stat_item(ch, q));
+    for (const double v : {s.current(), s.min(), s.max(), s.mean(), s.sigma()}) {
+        call.number(has_value(v) ? v : kNotANumber);
+        call.answer += ',';
+    }
+    call.answer += std::to_string(s.count());
     return true;
 }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The remote command set: IEEE 488.2 common commands, acquisition, channels, time base,
-// measurements, waveforms, files and pictures. Settings go through a ControlPort (the same
+// measurements and their statistics, waveforms, files and pictures. Settings go through a ControlPort (the same
 // actions as the front panel), readings come from the engine's frame on display with the same
 // functions the measurement panel and the data file use. Runs on the thread that owns the
 // engine; one CommandLayer serves every client, each with its own ClientState.
@@ -19,6 +19,9 @@
 
 namespace orv {
 class Scope;
+}
+namespace orv::panel {
+class StatisticsFeeder;
 }
 
 namespace orv::remote {
@@ -62,6 +65,10 @@ public:
     // The last line executed, for the remote window (at most 200 characters).
     const std::string& last_command() const { return last_command_; }
 
+    // The measurement statistics :MEASure:STATistics? reads and :MEASure:STATistics:RESet
+    // resets; the front end feeds them. Without them those commands report -200.
+    void set_statistics(panel::StatisticsFeeder* statistics) { statistics_ = statistics; }
+
 private:
     struct Call;
     bool execute_command(Call& call);
@@ -70,6 +77,7 @@ private:
     bool channel(Call& call);
     bool timebase(Call& call);
     bool measure(Call& call);
+    bool measure_statistics(Call& call);
     bool waveform(Call& call);
     bool files(Call& call);
     // Whole pairs of the frame on display before the first end-of-data code.
@@ -84,6 +92,7 @@ private:
     std::vector<ParsedCommand> commands_;
     std::vector<int> suffixes_;
     MeasureResult measure_;
+    panel::StatisticsFeeder* statistics_ = nullptr;
 };
 
 } // namespace orv::remote

@@ -89,6 +89,7 @@ void Scope::clear_traces() {
     fill(roll_buffer_, n);
     fill(display_.get(), n);
     fill(display_.get() + kDisplayCount, n);
+    whole_length_ = 0;
     const Sample* packet_frame = current_packet() + 3;
     if (frame_samples_ == packet_frame) fill(current_packet() + 3, n);
     roll_count_ = 0;
@@ -118,6 +119,12 @@ void Scope::show_loaded_frame(uint32_t entries) {
     frame_samples_ = load_.get();
     frame_length_ = entries;
     display_count_ = entries;
+    count_whole_frame();
+}
+
+void Scope::count_whole_frame() {
+    ++frames_completed_;
+    whole_length_ = frame_length_;
 }
 
 // ---------------------------------------------------------------- tick
@@ -536,6 +543,7 @@ void Scope::commit_frame() {
     if (frame_samples_ != display_.get())
         std::memmove(display_.get(), frame_samples_, frame_length_ * sizeof(Sample));
     frame_samples_ = display_.get();
+    if (frame_length_ != 0 && frame_length_ == frame_count_) count_whole_frame();
     hooks_.record_frame(frame_samples_, frame_length_);
 }
 
@@ -608,6 +616,7 @@ void Scope::dispatch_frame() {
     } else if (is_demo_mode(m)) {
         display_count_ = frame_length_ = kDisplayCount;
         frame_samples_ = display_.get();
+        count_whole_frame();
     }
     int32_t maximum = static_cast<int32_t>(display_count_ < frame_length_ ? frame_length_ / 2 : display_count_ / 2);
     if (logic_mode) maximum *= 8;
@@ -653,6 +662,7 @@ void Scope::hand_off() {
         std::fill(job.samples.get() + readable, job.samples.get() + record + kJobTrailingEntries, kEndOfData);
         job.display_count = display_count_;
         job.frame_count = frame_count_;
+        job.frame_serial = frame_serial();
         job.timebar_maximum = timebar_max_;
         job.timebar_position = timebar_pos_;
         job.view_centre = timebar_max_ - timebar_pos_;

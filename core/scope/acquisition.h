@@ -134,6 +134,15 @@ public:
     uint32_t packet_received() const { return packet_received_; }
     const Sample* packet_buffer(uint32_t index) const { return packets_.get() + index * kPacketBufferEntries; }
     uint32_t resync_count() const { return resync_count_; }
+    // Whole frames put on display so far: an instrument frame committed complete, a data file
+    // or played record loaded, a demo frame. Each counts once, however often a growing frame was
+    // committed before or the same frame is handed to the workers again (Hold).
+    uint64_t frames_completed() const { return frames_completed_; }
+    // The number (frames_completed() then) of the whole frame on display; 0 while the display
+    // holds a growing, cleared or no frame.
+    uint64_t frame_serial() const {
+        return frame_length_ != 0 && frame_length_ == whole_length_ ? frames_completed_ : 0;
+    }
 
     // A calibration frame has arrived and not yet been stepped. Only such a frame steps the
     // calibration: the idle-tick commits in Hold would otherwise count a stale frame again.
@@ -187,6 +196,8 @@ private:
     uint32_t readable_entries(const Sample* p) const;
     void idle_tick(bool count_toggle_b);
     void set_timebar(int32_t maximum, int32_t position);
+    // The frame on display (frame_length_ entries) is a whole new one.
+    void count_whole_frame();
     void close_after_failed_init(int index);
 
     ScopeContext& ctx_;
@@ -219,6 +230,8 @@ private:
     uint32_t display_count_ = kDisplayCount;
     const Sample* frame_samples_ = nullptr;
     uint32_t frame_length_ = 0;
+    uint64_t frames_completed_ = 0;
+    uint32_t whole_length_ = 0; // frame_length_ of the last whole frame; 0 once cleared
 
     Sample* roll_buffer_ = nullptr;
     uint32_t roll_count_ = 0;

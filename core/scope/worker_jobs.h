@@ -48,6 +48,7 @@ struct FrameJob {
     uint32_t frame_length = 0;         // entries valid in `samples`
     uint32_t display_count = 0;        // the record; two entries of 256 follow it
     uint32_t frame_count = 0;          // F: entries of an instrument frame
+    uint64_t frame_serial = 0;         // Scope::frame_serial(): the whole frame's number, or 0
     int32_t view_centre = 0;           // timebar maximum - position
     int32_t timebar_maximum = 0;
     int32_t timebar_position = 0;

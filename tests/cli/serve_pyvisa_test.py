@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # End to end with a client nobody here wrote: pyvisa's pure-Python backend drives
 # "orv5800-cli serve --simulate" over a raw socket, sets up a capture, takes single captures with
-# *OPC? and *WAI and reads the waveform and the peak-to-peak voltage.
+# *OPC? and *WAI and reads the waveform, the peak-to-peak voltage and its statistics.
 # Usage: serve_pyvisa_test.py ORV5800_CLI PROGRAM_DIR
 import os
 import shutil
@@ -10,6 +10,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 try:
     import pyvisa
@@ -75,6 +76,17 @@ try:
     swing = max(volts) - min(volts)
     check(abs(vpp - swing) <= abs(y_increment) * 1.001, "VPP %g against the waveform's swing %g" % (vpp, swing))
     check(inst.query(":SYST:ERR?") == '0,"No error"', "no error on the way")
+
+    # The statistics, fed with each whole frame: counted while running, a held frame once.
+    inst.write(":MEAS:STAT:RES;:RUN")
+    time.sleep(0.6)
+    inst.write(":STOP")
+    held = inst.query_ascii_values(":MEAS:STAT? VPP,CHAN1")
+    check(len(held) == 6 and held[5] >= 3, "statistics of the frames while running: %s" % held)
+    check(held[1] <= held[3] <= held[2], "the mean within the minimum and maximum: %s" % held)
+    time.sleep(0.3)
+    check(inst.query_ascii_values(":MEAS:STAT? VPP,CHAN1")[5] == held[5], "the held frame is counted once")
+    check(inst.query(":SYST:ERR?") == '0,"No error"', "no error from the statistics")
 
     # A capture that never comes: the waiting client's *OPC? holds only that client; another one
     # is answered meanwhile, and its :STOP ends the wait.

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "core/panel/panel_controller.h"
+#include "core/panel/statistics_feeder.h"
 #include "core/recorder/playback.h"
 #include "engine_fakes.h"
 
@@ -114,4 +116,25 @@ TEST_F(EngineTest, RecordingAndPlaybackAllocateNothing) {
     for (int i = 0; i < 150; ++i) ASSERT_TRUE(session.dispatch(*scope, 0));
     EXPECT_EQ(g_allocations.load() - before, 0) << "played records";
     EXPECT_EQ(session.player().position(), 150);
+}
+
+// The statistics of a frame, measured headless or taken from a pass, allocate nothing.
+TEST_F(EngineTest, StatisticsOfAFrameAllocateNothing) {
+    connect();
+    panel::PanelController panel(*scope);
+    panel::StatisticsFeeder feeder(*scope, panel);
+    const auto frame = data_packet(3072, [](uint32_t i) { return i % 200 < 50 ? 77 : 177; },
+                                   [](uint32_t i) { return 127 + static_cast<int>(i % 7); });
+    StatValues values{};
+    long allocations = 0;
+    for (int i = 0; i < 5; ++i) {
+        lib.queue(frame);
+        scope->ReadTimerTimer();
+        const long before = g_allocations.load();
+        EXPECT_TRUE(feeder.feed_display());
+        EXPECT_FALSE(feeder.feed(scope->frame_serial(), values));
+        allocations += g_allocations.load() - before;
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(feeder.statistics().item(stat_item(0, StatQuantity::Duty)).count(), 5u);
 }
