@@ -6,7 +6,9 @@
 
 // The butterflies in 256-bit registers where the processor has them (chosen once, at load). No
 // fused multiply-add: the sums keep their rounding, so every processor gives the same spectrum.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Not under ThreadSanitizer: the loader runs the choice before the sanitizer's runtime is up, and
+// the instrumented chooser crashes every program at start.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define ORV_FFT_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define ORV_FFT_CLONES
