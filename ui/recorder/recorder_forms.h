@@ -21,7 +21,6 @@ class QSlider;
 class QTimer;
 
 namespace orv {
-class ProgramFolder;
 struct UserPrefs;
 struct ScopeContext;
 } // namespace orv
