@@ -196,6 +196,7 @@ TEST_F(PlaybackNavigation, RealTimePlaysAStandardRecordAtItsRecordedRate) {
     open_set(kBlockFrame, 7, 30);
     form().playbackbarClick(MediaBar::Play);
     EXPECT_TRUE(QTest::qWaitFor([&] { return player().position() >= 3; }, 5000)) << "by the interval";
+    form().ClosePlayback1Click(); // no dispatch asks the test's clock once it is gone
 }
 
 // The choice lives in setup/playback.cfg: written by "OK", read when the window is made; a
