@@ -25,14 +25,7 @@ void volts_text(ReadoutText& t, const char* prefix, double volts) {
 } // namespace
 
 void time_span_texts(double t, const char* prefix, ReadoutText& time_text, ReadoutText& freq_text) {
-    if (t > 1000.0)
-        set_text(time_text, prefix, t * 0.001, 3, "S");
-    else if (t > 1.0)
-        set_text(time_text, prefix, t, 3, "mS");
-    else if (t > 0.001)
-        set_text(time_text, prefix, t * 1000.0, 3, "uS");
-    else
-        set_text(time_text, prefix, t * 1000000.0, 3, "nS");
+    std::snprintf(time_text.text.data(), time_text.text.size(), "%s%.24s", prefix, orv::format_time(t).c_str());
 
     if (t > 1e-7) {
         const double f = 1.0 / t; // kilohertz

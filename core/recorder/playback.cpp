@@ -20,6 +20,7 @@ OpenStatus PlaybackSession::open(const std::string& header_path, Scope& scope) {
 void PlaybackSession::close() {
     reader_.detach();
     player_.close();
+    standard_time_base_ = -1;
 }
 
 SetReader::LoadStatus PlaybackSession::load(Scope& scope) {
@@ -32,12 +33,23 @@ SetReader::LoadStatus PlaybackSession::load(Scope& scope) {
     if (status != SetReader::LoadStatus::Ok) return status;
     scope.show_loaded_frame(reader_.info().samples_per_frame);
     apply_played_frame(scope.context(), settings, solid_time_base);
+    standard_time_base_ = standard_daq_frame(reader_.info().samples_per_frame, settings.time_base) ? settings.time_base : -1;
     return status;
+}
+
+bool PlaybackSession::advance(int interval, Player::Clock::time_point now) {
+    if (!real_time || !standard_frame()) return player_.advance(interval, repetitive);
+    const std::chrono::duration<double, std::milli> period(standard_daq_frame_ms(standard_time_base_));
+    return player_.advance_real_time(now, std::chrono::duration_cast<Player::Clock::duration>(period), repetitive);
+}
+
+double PlaybackSession::recorded_ms() const {
+    return (player_.position() + 1.0) * standard_daq_frame_ms(standard_time_base_);
 }
 
 bool PlaybackSession::dispatch(Scope& scope, int interval, SetReader::LoadStatus* status) {
     if (!is_open() || player_.state() != Player::Playing) return false;
-    if (!player_.advance(interval, repetitive)) return false;
+    if (!advance(interval, Player::Clock::now())) return false;
     const auto s = load(scope);
     if (status) *status = s;
     return true;

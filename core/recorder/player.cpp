@@ -29,6 +29,7 @@ bool Player::play() {
     if (state_ == Playing) return false;
     state_ = Playing;
     tick_ = 0;
+    paced_ = false;
     return true;
 }
 
@@ -54,6 +55,7 @@ bool Player::eject() {
 }
 
 bool Player::advance(int interval, bool repetitive) {
+    paced_ = false;
     bool load = false;
     if (tick_ >= interval) {
         tick_ = 0;
@@ -67,6 +69,28 @@ bool Player::advance(int interval, bool repetitive) {
     }
     ++tick_;
     return load;
+}
+
+bool Player::advance_real_time(Clock::time_point now, Clock::duration frame_period, bool repetitive) {
+    if (!paced_) {
+        paced_ = true;
+        pace_position_ = position_;
+        pace_start_ = now;
+        return false;
+    }
+    const int64_t due = pace_position_ + (now - pace_start_) / std::max(frame_period, Clock::duration(1));
+    if (due <= position_) return false;
+    if (due > maximum_) {
+        reset();
+        if (repetitive) {
+            state_ = Playing;
+            pace_position_ = 0;
+            pace_start_ = now;
+        }
+        return true;
+    }
+    position_ = static_cast<int32_t>(due);
+    return true;
 }
 
 void Player::set_position(int32_t position) { position_ = std::clamp(position, 0, maximum_); }
@@ -87,6 +111,8 @@ void apply_played_frame(ScopeContext& ctx, const files::DatSettings& r, bool sol
     fill(ctx.frame_settings, true);
     fill(ctx.current_settings, !solid_time_base);
 }
+
+double standard_daq_frame_ms(int time_base) { return 10.0 * time_per_div_ms(time_base); }
 
 void ElapsedTime::advance() {
     if (++seconds >= 60) {

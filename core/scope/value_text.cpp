@@ -65,4 +65,11 @@ std::string format_volts_no_decimals(double volts) {
     return format_fixed(volts * 1000.0, 0) + "mV";
 }
 
+std::string format_time(double ms) {
+    if (ms > 1000.0) return format_fixed(ms * 0.001, 3) + "S";
+    if (ms > 1.0) return format_fixed(ms, 3) + "mS";
+    if (ms > 0.001) return format_fixed(ms * 1000.0, 3) + "uS";
+    return format_fixed(ms * 1000000.0, 3) + "nS";
+}
+
 } // namespace orv

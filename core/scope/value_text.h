@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The label texts of voltages and other fixed-point values.
+// The label texts of voltages, times and other fixed-point values.
 #pragma once
 
 #include <cstddef>
@@ -21,5 +21,9 @@ std::string format_volts(double volts);
 std::string format_level(double volts);
 // The channel-settings summary: no decimals ("5V", "500mV").
 std::string format_volts_no_decimals(double volts);
+
+// A time of `ms` milliseconds with three decimals in the largest unit it exceeds one of: "2.000S",
+// "2.000mS", "1000.000uS", "0.000nS" (the cursor read-outs and the player).
+std::string format_time(double ms);
 
 } // namespace orv

@@ -1639,6 +1639,14 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
         <source>Default</source>
         <translation>默认</translation>
     </message>
+    <message>
+        <source>Real Time</source>
+        <translation>实时</translation>
+    </message>
+    <message>
+        <source>A real-time record in standard format plays at the rate it was recorded, skipping frames the display cannot show. Other sets keep the speed above.</source>
+        <translation>标准格式的实时记录按录制时的速率回放，显示不及的帧将被跳过。其他记录文件仍按上方的速度回放。</translation>
+    </message>
 </context>
 <context>
     <name>orv::ui::Trecord_interval_setting_form</name>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The recorder file set, written and read back: segment layout, the header counts kept current,
-// frames the set must not take, failed writes, and the reader's checks of what it is given.
+// frames the set must not take, failed writes, and the reader's checks of what it is given. Then
+// the player's paces, the player's own setup file and playback through the engine.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -10,8 +11,9 @@
 #include <fstream>
 #include <thread>
 
-#include "core/recorder/player.h"
 #include "core/recorder/playback.h"
+#include "core/recorder/playback_setup.h"
+#include "core/recorder/player.h"
 #include "core/recorder/recorder_set.h"
 #include "core/files/text_export.h"
 #include "core/remote/command_layer.h"
@@ -376,6 +378,96 @@ TEST(PlayerTest, ButtonsMoveThePosition) {
     EXPECT_EQ(p.position(), 2);
 }
 
+// The real-time pace follows the clock, not the dispatches: the first dispatch after Play
+// anchors the frame shown; later ones show the frame recorded the time since then after it.
+TEST(PlayerTest, RealTimePaceFollowsTheClock) {
+    const struct {
+        const char* what;
+        uint32_t total;
+        int32_t start;
+        int period_ms;
+        bool repetitive;
+        std::vector<int> dispatch_ms;
+        std::vector<int32_t> loaded;
+        Player::State end_state;
+    } cases[] = {
+        {"10 ms frames, 40 ms dispatches: three of four skipped", 20, 0, 10, false, {0, 40, 80, 120}, {4, 8, 12}, Player::Playing},
+        {"100 ms frames: one stays for several dispatches", 20, 0, 100, false, {0, 40, 80, 120, 160, 200}, {1, 2}, Player::Playing},
+        {"from the position Play started at", 20, 5, 10, false, {1000, 1025}, {7}, Player::Playing},
+        {"a clock standing still moves nothing", 20, 0, 10, false, {0, 0, 0}, {}, Player::Playing},
+        {"end without repetition: paused at 0", 5, 0, 10, false, {0, 30, 60}, {3, 0}, Player::Paused},
+        {"end with repetition: on from 0, timed from the wrap", 5, 0, 10, true, {0, 30, 60, 75}, {3, 0, 1}, Player::Playing},
+    };
+    const Player::Clock::time_point t0{};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Player p;
+        p.open(c.total);
+        p.set_position(c.start);
+        ASSERT_TRUE(p.play());
+        std::vector<int32_t> loaded;
+        for (int ms : c.dispatch_ms)
+            if (p.advance_real_time(t0 + std::chrono::milliseconds(ms), std::chrono::milliseconds(c.period_ms),
+                                    c.repetitive))
+                loaded.push_back(p.position());
+        EXPECT_EQ(loaded, c.loaded);
+        EXPECT_EQ(p.state(), c.end_state);
+    }
+
+    // A new Play, or the interval's pace in between, anchors again where the player stands.
+    Player p;
+    p.open(100);
+    const auto at = [&](int ms) { return p.advance_real_time(t0 + std::chrono::milliseconds(ms), std::chrono::milliseconds(10), false); };
+    p.play();
+    at(0);
+    ASSERT_TRUE(at(30));
+    p.pause();
+    p.play();
+    EXPECT_FALSE(at(5000)) << "anchored, not 500 frames on";
+    ASSERT_TRUE(at(5010));
+    EXPECT_EQ(p.position(), 4);
+    ASSERT_TRUE(p.advance(0, false));
+    EXPECT_FALSE(at(9000));
+    ASSERT_TRUE(at(9020));
+    EXPECT_EQ(p.position(), 7);
+}
+
+// "Real Time" of "Playback Setting" in setup/playback.cfg: written through a temporary file and
+// read back; a missing file, or one this program did not write, reads as the default.
+TEST(PlaybackSetupTest, WrittenAndReadBackAndAnythingElseIsTheDefault) {
+    const fs::path home = fs::temp_directory_path() / ("orv_playback_setup_" + std::to_string(::getpid()));
+    fs::remove_all(home);
+    const ProgramFolder folder(home);
+    EXPECT_EQ(read_playback_setup(folder), PlaybackSetup{}) << "missing (no setup/ either)";
+    EXPECT_FALSE(read_playback_setup(folder).real_time);
+    for (bool real_time : {true, false, true}) {
+        ASSERT_TRUE(save_playback_setup(folder, PlaybackSetup{real_time}));
+        EXPECT_EQ(read_playback_setup(folder).real_time, real_time);
+    }
+    EXPECT_FALSE(fs::exists(folder.setup_file("playback.cfg.tmp")));
+    std::ifstream in(folder.setup_file(kPlaybackSetupFile));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "pace=real-time\n");
+
+    const struct {
+        std::string text;
+        bool real_time;
+    } cases[] = {
+        {"pace=real-time", true},
+        {"# edited by hand\r\n pace = real-time \r\n", true},
+        {"pace=interval\n", false},
+        {"", false},
+        {"pace=real-tim", false},
+        {"pace=REAL-TIME\n", false},
+        {std::string("\x01\0\xff\xfe", 4), false},
+        {"pace=real-time\n" + std::string(2000, '#'), false}, // far longer than the file is
+    };
+    for (const auto& c : cases) {
+        std::ofstream(folder.setup_file(kPlaybackSetupFile), std::ios::binary | std::ios::trunc) << c.text;
+        EXPECT_EQ(read_playback_setup(folder).real_time, c.real_time) << c.text;
+    }
+    fs::remove_all(home);
+}
+
 TEST(ElapsedTimeTest, Text) {
     const std::pair<int, const char*> cases[] = {{7, "00:00:07"}, {60, "00:01:00"}, {3723, "01:02:03"}, {360000, "100:00:00"}};
     for (const auto& [seconds, text] : cases) {
@@ -496,5 +588,56 @@ TEST_F(PlaybackEngineTest, PlayedFramesReadWithTheProbeInForce) {
         ctx.current_settings.run_mode = RunMode::Auto;
         EXPECT_DOUBLE_EQ(ctx.current_settings.a_volts_per_div, a_vpd);
         EXPECT_DOUBLE_EQ(ctx.current_settings.b_volts_per_div, b_vpd);
+    }
+}
+
+// A real-time record in standard format is told by its frames: 2500 stream pairs at one of the
+// four DAQ time bases. Its frames carry their recorded time and, with "Real Time", come by the
+// clock; any other set keeps the dispatch interval.
+TEST_F(PlaybackEngineTest, StandardRecordsAreToldByTheirFramesAndPlayByTheClock) {
+    const struct {
+        const char* what;
+        uint32_t entries;
+        uint8_t time_base;
+        bool standard;
+    } cases[] = {
+        {"250 KS/S", 5000, 7, true},
+        {"25 KS/S", 5000, 10, true},
+        {"block frames at a DAQ time base", 6144, 7, false},
+        {"a roll record", 5000, 11, false},
+        {"stream-sized frames at a faster time base", 5000, 6, false},
+    };
+    ctx.current_settings.run_mode = RunMode::Playback;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string header = (home / "pace.orv").string();
+        {
+            Recorder r;
+            ASSERT_EQ(r.create(header), Recorder::CreateStatus::Ok);
+            const std::vector<Sample> f(c.entries, 128);
+            for (int k = 0; k < 10; ++k)
+                ASSERT_EQ(r.append(f.data(), c.entries, c.entries, files::DatSettings{c.time_base, 4, 4, 0, 0}),
+                          Recorder::AppendStatus::Written);
+        }
+        PlaybackSession session;
+        session.real_time = true;
+        ASSERT_EQ(session.open(header, *scope), OpenStatus::Ok);
+        EXPECT_FALSE(session.standard_frame()) << "nothing loaded yet";
+        session.player().set_position(2);
+        ASSERT_EQ(session.load(*scope), SetReader::LoadStatus::Ok);
+        ASSERT_EQ(session.standard_frame(), c.standard);
+        if (c.standard) {
+            EXPECT_DOUBLE_EQ(session.recorded_ms(), 3 * 10 * time_per_div_ms(c.time_base));
+        }
+
+        const Player::Clock::time_point t0{};
+        ASSERT_TRUE(session.player().play());
+        EXPECT_EQ(session.advance(0, t0), !c.standard) << "anchors the clock, or the interval's step";
+        EXPECT_EQ(session.advance(0, t0), !c.standard) << "the clock stands still";
+        const auto one_frame = std::chrono::milliseconds(static_cast<int>(10 * time_per_div_ms(c.time_base)));
+        EXPECT_TRUE(session.advance(0, t0 + one_frame));
+        EXPECT_EQ(session.player().position(), c.standard ? 3 : 5);
+        session.real_time = false;
+        EXPECT_TRUE(session.advance(0, t0)) << "the interval without Real Time";
     }
 }

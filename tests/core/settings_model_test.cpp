@@ -150,6 +150,11 @@ TEST(ValueText, Formats) {
         {format_fixed(12345678.9, 1), "12345679.0"},
         {format_fixed(1.5, 0), "2"},
         {format_fixed(123456789.0, 3), "1.2345679E+08"},
+        {format_time(3120.0), "3.120S"},
+        {format_time(1000.0), "1000.000mS"}, // a unit is taken once the value exceeds one of it
+        {format_time(20.0), "20.000mS"},
+        {format_time(0.5), "500.000uS"},
+        {format_time(0.0), "0.000nS"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.text, c.expected);
 }

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "ui/recorder/recorder_forms.h"
 
+#include "core/calibration/calibration_data.h"
 #include "core/scope/scope_context.h"
 #include "core/scope/user_prefs.h"
+#include "ui/shared/message_forms.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -78,7 +80,8 @@ void colour_counter(QLabel* counter, bool recording) {
 
 // ------------------------------------------------------------------ Playback Setting
 
-Tplaybacksettingpanel::Tplaybacksettingpanel(orv::UserPrefs& prefs, QWidget* parent) : QDialog(parent), prefs_(prefs) {
+Tplaybacksettingpanel::Tplaybacksettingpanel(orv::UserPrefs& prefs, const orv::ProgramFolder& folder, QWidget* parent)
+    : QDialog(parent), prefs_(prefs), folder_(folder), setup_(orv::recorder::read_playback_setup(folder)) {
     setObjectName(QStringLiteral("Tplaybacksettingpanel"));
     setWindowTitle(tr("Playback Setting"));
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
@@ -95,6 +98,11 @@ Tplaybacksettingpanel::Tplaybacksettingpanel(orv::UserPrefs& prefs, QWidget* par
     ends->addStretch(1);
     ends->addWidget(new QLabel(tr("Fast"), this));
     col->addLayout(ends);
+    real_time_box = new QCheckBox(tr("Real Time"), this);
+    real_time_box->setObjectName(QStringLiteral("RealTime"));
+    real_time_box->setToolTip(tr("A real-time record in standard format plays at the rate it was recorded, "
+                                 "skipping frames the display cannot show. Other sets keep the speed above."));
+    col->addWidget(real_time_box);
     repetitive_box = new QCheckBox(tr("Repetitive Play "), this);
     repetitive_box->setObjectName(QStringLiteral("CheckBox1"));
     solid_box = new QCheckBox(tr("Solid TimeBase While Playback"), this);
@@ -112,10 +120,15 @@ Tplaybacksettingpanel::Tplaybacksettingpanel(orv::UserPrefs& prefs, QWidget* par
     layout()->setSizeConstraint(QLayout::SetFixedSize); // a single border: no resizing
     connect(ok_button, &QPushButton::clicked, this, [this] {
         prefs_.playback_interval = static_cast<int16_t>(10 - TrackBar1->value());
+        setup_.real_time = real_time_box->isChecked();
+        // The choice holds for this run even when its file cannot be written.
+        if (!orv::recorder::save_playback_setup(folder_, setup_))
+            show_message_box(orv::calibration::kFactoryRecoveryMessage, QT_TRANSLATE_NOOP("CoreTexts", "Error"));
         close();
     });
     connect(default_button, &QPushButton::clicked, this, [this] {
         TrackBar1->setValue(10);
+        real_time_box->setChecked(false);
         repetitive_box->setChecked(false);
         solid_box->setChecked(false);
     });
@@ -126,6 +139,7 @@ bool Tplaybacksettingpanel::solid_time_base() const { return solid_box->isChecke
 
 void Tplaybacksettingpanel::showEvent(QShowEvent* event) {
     TrackBar1->setValue(10 - prefs_.playback_interval);
+    real_time_box->setChecked(setup_.real_time);
     QDialog::showEvent(event);
 }
 
@@ -251,7 +265,8 @@ void Trecord_txt_form::closeEvent(QCloseEvent* event) {
 }
 
 QWidget* create_recorder_form(const char* name, orv::ScopeContext& ctx) {
-    if (std::strcmp(name, "Tplaybacksettingpanel") == 0) return new Tplaybacksettingpanel(ctx.user_prefs);
+    if (std::strcmp(name, "Tplaybacksettingpanel") == 0)
+        return new Tplaybacksettingpanel(ctx.user_prefs, ctx.program_folder);
     if (std::strcmp(name, "TStandard_DAQ_set_Form") == 0) return new TStandard_DAQ_set_Form;
     if (std::strcmp(name, "Trecord_txt_form") == 0) return new Trecord_txt_form;
     return nullptr;

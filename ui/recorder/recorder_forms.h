@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/recorder/playback_setup.h"
 #include "core/recorder/player.h"
 
 class QCheckBox;
@@ -46,14 +47,19 @@ private:
 void show_elapsed(QLabel* counter, const orv::recorder::ElapsedTime& t);
 void colour_counter(QLabel* counter, bool recording);
 
+// The speed slider is the preference's interval; "Real Time" is kept in the player's own setup
+// file (playback_setup.h). Both take effect with "OK"; the two other boxes are read as they are.
 class Tplaybacksettingpanel : public QDialog {
     Q_OBJECT
 public:
-    Tplaybacksettingpanel(orv::UserPrefs& prefs, QWidget* parent = nullptr);
+    Tplaybacksettingpanel(orv::UserPrefs& prefs, const orv::ProgramFolder& folder, QWidget* parent = nullptr);
     bool repetitive() const;
     bool solid_time_base() const;
+    // The stored choice: a real-time record in standard format plays at its recorded rate.
+    bool real_time() const { return setup_.real_time; }
 
     QSlider* TrackBar1 = nullptr;
+    QCheckBox* real_time_box = nullptr;
     QCheckBox* repetitive_box = nullptr;
     QCheckBox* solid_box = nullptr;
     QPushButton* ok_button = nullptr;
@@ -64,6 +70,8 @@ protected:
 
 private:
     orv::UserPrefs& prefs_;
+    const orv::ProgramFolder& folder_;
+    orv::recorder::PlaybackSetup setup_;
 };
 
 class TStandard_DAQ_set_Form : public QDialog {

@@ -10,6 +10,7 @@
 #include "core/scope/acquisition.h"
 #include "core/scope/register_command.h"
 #include "core/scope/tables.h"
+#include "core/scope/value_text.h"
 #include "ui/front_panel/front_panel.h"
 #include "ui/shared/message_forms.h"
 #include "ui/recorder/recorder_forms.h"
@@ -20,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
@@ -44,6 +46,24 @@ QSlider* track_bar(const char* name, QWidget* parent) {
     s->setPageStep(1);
     s->hide();
     return s;
+}
+
+// A left click on the track puts the handle under the mouse (and a drag may go on from there)
+// instead of stepping one page towards it.
+class JumpToClickStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* answer) const override {
+        if (hint == SH_Slider_AbsoluteSetButtons) return Qt::LeftButton;
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+};
+
+QLabel* player_label(const char* name, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->hide();
+    return l;
 }
 
 QString default_choose_file(QWidget* parent, const RecorderDialog& d) {
@@ -148,10 +168,20 @@ void TMainForm::build_recorder_bars() {
     // Both track bars take the same place: the position bar while paused, the progress bar
     // (which the user cannot move) while playing.
     r.bkplaybar = track_bar("bkplaybar", r.area);
+    auto* jump = new JumpToClickStyle; // on the application's style
+    jump->setParent(r.bkplaybar);
+    r.bkplaybar->setStyle(jump);
     r.playprogressbar = track_bar("playprogressbar", r.area);
     r.playprogressbar->setEnabled(false);
     col->addWidget(r.bkplaybar);
     col->addWidget(r.playprogressbar);
+    auto* counter_row = new QHBoxLayout;
+    r.playback_counter = player_label("playback_counter", r.area);
+    r.playback_time = player_label("playback_time", r.area);
+    counter_row->addWidget(r.playback_counter);
+    counter_row->addStretch(1);
+    counter_row->addWidget(r.playback_time);
+    col->addLayout(counter_row);
     for (QWidget* w : {static_cast<QWidget*>(r.recorderbar), static_cast<QWidget*>(r.recorder_counter),
                        static_cast<QWidget*>(r.playbackbar)})
         w->hide();
@@ -165,7 +195,12 @@ void TMainForm::build_recorder_bars() {
     connect(r.Record_Timer, &QTimer::timeout, this, &TMainForm::Record_TimerTimer);
     connect(r.recorderbar, &MediaBar::clicked, this, &TMainForm::recorderbarClick);
     connect(r.playbackbar, &MediaBar::clicked, this, &TMainForm::playbackbarClick);
-    connect(r.bkplaybar, &QSlider::valueChanged, this, [this](int v) { recorder_->play.player().set_position(v); });
+    // A click on the track or a drag of the handle shows the frame under it at once, loaded as a
+    // played frame is (settings, probe factors, then the trace and the measurements).
+    connect(r.bkplaybar, &QSlider::valueChanged, this, [this](int v) {
+        recorder_->play.player().set_position(v);
+        load_frame_at_position();
+    });
 }
 
 // ------------------------------------------------------------------ recorder
@@ -294,8 +329,14 @@ void TMainForm::show_player_bars() {
         s->setMaximum(p.maximum());
         s->setValue(p.position());
     }
-    r.bkplaybar->setVisible(p.state() != orv::recorder::Player::Closed && !playing);
+    const bool open = p.state() != orv::recorder::Player::Closed;
+    r.bkplaybar->setVisible(open && !playing);
     r.playprogressbar->setVisible(playing);
+    r.playback_counter->setVisible(open);
+    r.playback_time->setVisible(open && r.play.standard_frame());
+    if (!open) return;
+    r.playback_counter->setText(QStringLiteral("%1 / %2").arg(p.position() + 1).arg(r.play.info().total_frames));
+    if (r.play.standard_frame()) r.playback_time->setText(QString::fromStdString(orv::format_time(r.play.recorded_ms())));
 }
 
 void TMainForm::load_frame_at_position() {
@@ -327,9 +368,10 @@ void TMainForm::player_advance() {
     if (r.settings) {
         r.play.repetitive = r.settings->repetitive();
         r.play.solid_time_base = r.settings->solid_time_base();
+        r.play.real_time = r.settings->real_time();
     }
     const int interval = std::clamp<int>(ctx_.user_prefs.playback_interval, 0, 10);
-    if (!r.play.player().advance(interval, r.play.repetitive)) return;
+    if (!r.play.advance(interval, r.clock())) return;
     load_frame_at_position();
 }
 

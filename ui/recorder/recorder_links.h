@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 
 #include "core/recorder/playback.h"
@@ -47,8 +48,10 @@ public:
     QLabel* recorder_counter = nullptr;
     QTimer* Record_Timer = nullptr;
     MediaBar* playbackbar = nullptr;
-    QSlider* bkplaybar = nullptr;
+    QSlider* bkplaybar = nullptr;        // a click on its track jumps there
     QSlider* playprogressbar = nullptr;
+    QLabel* playback_counter = nullptr;  // "312 / 1000"
+    QLabel* playback_time = nullptr;     // the recorded time of a standard record's frame
 
     QAction* Recorder1 = nullptr;
     QAction* StopREC1 = nullptr;
@@ -61,6 +64,8 @@ public:
 
     // The file dialog; tests replace it. An empty name is a cancel.
     std::function<QString(const RecorderDialog&)> choose_file;
+    // The real-time pace's clock; tests replace it.
+    std::function<std::chrono::steady_clock::time_point()> clock = &std::chrono::steady_clock::now;
 
     bool write_error_queued = false;  // one message per failure, shown after the tick
     bool size_report_queued = false;  // frames of another size: said once per set
