@@ -41,10 +41,6 @@ struct ClientState {
     std::string held_answer;
 };
 
-// The volts/div indices the front panel offers, from the largest range to the smallest (the
-// order of its lists); the unused index 7 is never among them.
-inline constexpr std::array<int, 9> kVoltDivChoices{6, 5, 4, 3, 2, 1, 0, 9, 8};
-
 class CommandLayer {
 public:
     // `version`: the program version *IDN? reports.

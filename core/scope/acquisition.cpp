@@ -536,6 +536,7 @@ void Scope::commit_frame() {
     if (frame_samples_ != display_.get())
         std::memmove(display_.get(), frame_samples_, frame_length_ * sizeof(Sample));
     frame_samples_ = display_.get();
+    if (frame_length_ != 0 && frame_length_ == frame_count_) ++frames_completed_;
     hooks_.record_frame(frame_samples_, frame_length_);
 }
 

@@ -134,6 +134,9 @@ public:
     uint32_t packet_received() const { return packet_received_; }
     const Sample* packet_buffer(uint32_t index) const { return packets_.get() + index * kPacketBufferEntries; }
     uint32_t resync_count() const { return resync_count_; }
+    // Whole frames (frame_length() == frame_count()) committed for display so far; whoever judges
+    // frames (Autoset) takes each one once by this count.
+    uint64_t frames_completed() const { return frames_completed_; }
 
     // A calibration frame has arrived and not yet been stepped. Only such a frame steps the
     // calibration: the idle-tick commits in Hold would otherwise count a stale frame again.
@@ -233,6 +236,7 @@ private:
     bool handoff_allowed_ = true;
     double demo_phase_ = 0.0;
     uint32_t resync_count_ = 0;
+    uint64_t frames_completed_ = 0;
     uint32_t resyncs_without_frame_ = 0;
     uint32_t ticks_without_frame_ = 0;
     bool link_error_shown_ = false;
