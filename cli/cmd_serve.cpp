@@ -13,6 +13,7 @@
 #include <QImage>
 
 #include "cli/capture_session.h"
+#include "core/panel/autoset.h"
 #include "core/remote/command_layer.h"
 #include "core/remote/engine_control.h"
 #include "core/remote/tcp_server.h"
@@ -151,6 +152,7 @@ int serve(const GlobalOptions& global, Args args) {
             next_tick += std::chrono::milliseconds(40);
             if (next_tick < now) next_tick = now + std::chrono::milliseconds(40);
             scope.ReadTimerTimer();
+            control.autoset().tick();
             if (scope.search().running() && now >= next_search) {
                 scope.search().tick();
                 next_search = now + std::chrono::milliseconds(kSearchIntervalMs);

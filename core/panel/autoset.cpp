@@ -288,8 +288,10 @@ Autoset::Step Autoset::sweep() {
     if (rounds_ < kMaxRangeRounds) {
         bool changed = false;
         act([&] {
-            for (int ch = 0; ch < 2; ++ch)
-                if (traces_[static_cast<std::size_t>(ch)].clipped) changed = set_range(ch, fit_range(ch, false)) || changed;
+            for (int ch = 0; ch < 2; ++ch) {
+                if (traces_[static_cast<std::size_t>(ch)].clipped)
+                    changed = set_range(ch, fit_range(ch, false)) || changed;
+            }
         });
         if (changed) {
             ++rounds_;

@@ -92,7 +92,8 @@ std::optional<SignalSpec> parse_signal(std::string_view text, std::string* error
     const bool pulse = parts[0] == "pulse";
     if (parts.size() < 3 || (pulse ? parts.size() != 5 : parts.size() > 4)) {
         fail(error, "signal '" + std::string(text) +
-                        "': expected KIND:FREQ_HZ:AMPLITUDE_V[:OFFSET_V] or pulse:FREQ_HZ:AMPLITUDE_V:OFFSET_V:DUTY_PERCENT");
+                        "': expected KIND:FREQ_HZ:AMPLITUDE_V[:OFFSET_V] or "
+                        "pulse:FREQ_HZ:AMPLITUDE_V:OFFSET_V:DUTY_PERCENT");
         return std::nullopt;
     }
     SignalSpec s;

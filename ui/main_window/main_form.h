@@ -38,8 +38,9 @@ class Scope;
 } // namespace orv
 
 namespace orv::panel {
+class Autoset;
 class PanelController;
-}
+} // namespace orv::panel
 
 namespace orv::ui {
 
@@ -102,6 +103,8 @@ public:
     orv::Scope& scope() { return *scope_; }
     // The front panel's rules; every control of this window acts through it.
     orv::panel::PanelController& panel() { return *panel_; }
+    // Autoset, ticked with the engine (the key, the menu and the remote port start it).
+    orv::panel::Autoset& autoset() { return *autoset_; }
     // The trace view's width, which the controller anchors the trigger marker in.
     int view_width() const;
     orv::ScopeContext& context() { return ctx_; }
@@ -363,6 +366,7 @@ private:
     MainFormHooks hooks_;
     std::unique_ptr<orv::Scope> scope_;
     std::unique_ptr<orv::panel::PanelController> panel_;
+    std::unique_ptr<orv::panel::Autoset> autoset_;
     int instance_number_ = 0;
 
     TErrorForm* error_form_ = nullptr;

@@ -13,7 +13,7 @@
 
 namespace orv::ui {
 
-UiControlPort::UiControlPort(TMainForm& form) : EngineControl(form.scope(), form.panel()), form_(form) {}
+UiControlPort::UiControlPort(TMainForm& form) : EngineControl(form.scope(), form.panel(), form.autoset()), form_(form) {}
 
 int UiControlPort::view_width() const { return form_.view_width(); }
 
