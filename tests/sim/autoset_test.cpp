@@ -154,6 +154,20 @@ TEST_F(AutosetE2e, UndoRestoresEverySetting) {
     EXPECT_EQ(ctx.sent_settings.time_base, before.time_base);
 }
 
+// Not offered in logic mode, nor in Demo (nothing to measure): nothing changes, nothing to undo.
+TEST_F(AutosetE2e, RefusedInLogicModeAndDemo) {
+    ASSERT_NO_FATAL_FAILURE(start("sine:1000:3", "dc:0:0"));
+    panel->set_volt_div(0, 2);
+    scope->logic_mode = true;
+    EXPECT_FALSE(autoset->start(kWidth));
+    scope->logic_mode = false;
+    panel->press_run_button(RunMode::Demo, kWidth);
+    EXPECT_FALSE(autoset->start(kWidth));
+    EXPECT_EQ(autoset->state(), AutosetState::Idle);
+    EXPECT_FALSE(autoset->can_undo());
+    EXPECT_EQ(ctx.current_settings.a_volt_div, 2);
+}
+
 // A hand on a control while Autoset runs takes over: Autoset stops and changes nothing more.
 TEST_F(AutosetE2e, AKnobTurnedMeanwhileEndsIt) {
     ASSERT_NO_FATAL_FAILURE(start("sine:50:10", "dc:0:0"));

@@ -236,6 +236,11 @@ public:
     void Label8Click();
     void Label5Click();
     void AB1Click();
+    // ---- Autoset (front_panel/autoset_key.cpp): the AUTOSET key and the Setup menu's items
+    void AutosetClick();
+    void UndoAutosetClick();
+    // Starts Autoset as the key does, frequency tracking off first; false when it cannot run.
+    bool start_autoset();
     // Draws every knob at its value in CurrentSettings and selects the list entries (no send).
     void set_knobs_from_settings();
     // Rebuilds the lists and button captions from CurrentSettings and the probe factors.
@@ -320,6 +325,9 @@ private:
     void menu_switch();
     void apply_logic_menu_visibility();
     void wire_front_panel();
+    void wire_autoset();
+    // The key's caption (the progress while Autoset runs) and whether Undo is offered.
+    void show_autoset_progress();
     void wire_navigation();
     void wire_settings_layout();
     void FormResize();
@@ -408,6 +416,10 @@ private:
     QAction* ToolButton32 = nullptr;
     QPushButton* ex_sp4 = nullptr;
     QPushButton* sb_4 = nullptr;
+    QPushButton* autoset_key_ = nullptr;
+    QAction* Autoset1 = nullptr;
+    QAction* UndoAutoset1 = nullptr;
+    int autoset_shown_ = -1; // the percentage on the key; -1 its caption
 
     FrontPanel* fp_ = nullptr;
     TMainview_Setup_Panel* mainview_setup_ = nullptr;

@@ -107,6 +107,7 @@ void TMainForm::ReadTimerTimer() {
     }
     scope_->ReadTimerTimer();
     autoset_->tick();
+    show_autoset_progress();
     // The calibration data view, while it is open, follows the table in use ("Factory Setting",
     // a saved calibration, a reconnection).
     hooks_.refresh_calibration_view();

@@ -46,6 +46,9 @@ void UiControlPort::set_view_position(int timebar_position) {
     if (auto* bar = form_.findChild<QScrollBar*>(QStringLiteral("timebar"))) bar->setValue(timebar_position);
 }
 
+// As the key starts it, so the key shows the progress.
+bool UiControlPort::start_autoset() { return form_.start_autoset(); }
+
 std::vector<uint8_t> UiControlPort::trace_image(orv::remote::ImageFormat format) {
     const QImage image = form_.last_trace_image();
     if (image.isNull()) return {};
