@@ -162,7 +162,9 @@ bool Autoset::fresh_frame() {
     const Torv& f = ctx.frame_settings;
     const Torv& s = ctx.current_settings;
     if (f.time_base != s.time_base || f.a_volt_div != s.a_volt_div || f.b_volt_div != s.b_volt_div) return false;
-    return scope_.frame_samples() && scope_.frame_length() == scope_.frame_count() && scope_.frame_length() > 0;
+    const Sample* samples = scope_.frame_samples();
+    return samples && scope_.frame_length() == scope_.frame_count() && scope_.frame_length() > 0 &&
+           samples[0] != kEndOfData;
 }
 
 void Autoset::tick() {
@@ -185,64 +187,68 @@ void Autoset::tick() {
     const ScopeContext& ctx = scope_.context();
     const Torv& s = ctx.current_settings;
     pair_ms_ = 10.0 * s.time_per_div_ms / std::max(trigger_span(s.time_base, ctx.device_model), 1);
-    const Sample* samples = scope_.frame_samples();
     const uint32_t pairs = scope_.frame_length() / 2;
     for (int ch = 0; ch < 2; ++ch) {
-        Trace& t = traces_[static_cast<std::size_t>(ch)];
-        t = {};
-        std::array<uint32_t, 256> histogram{};
-        uint32_t n = 0;
-        for (; n < pairs && samples[2 * n] < kEndOfData && samples[2 * n + 1] < kEndOfData; ++n)
-            ++histogram[samples[2 * n + static_cast<uint32_t>(ch)]];
-        if (n == 0) return;
-        // Codes grow as the input falls: the lowest code is the highest level.
         const int zero = 127 - (ch == 0 ? s.a_position : s.b_position);
-        int top_code = 0, bottom_code = 255;
-        while (histogram[static_cast<std::size_t>(top_code)] == 0) ++top_code;
-        while (histogram[static_cast<std::size_t>(bottom_code)] == 0) --bottom_code;
-        t.highest = zero - top_code;
-        t.lowest = zero - bottom_code;
-        t.clipped = histogram[0] > 0 || histogram[255] > 0;
-        const auto outer = static_cast<uint32_t>(n * kOuterShare);
-        uint32_t seen = 0;
-        int code = top_code;
-        for (; (seen += histogram[static_cast<std::size_t>(code)]) <= outer; ++code) {}
-        t.high = zero - code;
-        seen = 0;
-        for (code = bottom_code; (seen += histogram[static_cast<std::size_t>(code)]) <= outer; --code) {}
-        t.low = zero - code;
-
-        if (t.high - t.low < kEdgeSwing) continue;
-        // Rising edges through a band of a third of the swing about its middle.
-        const double middle = (t.high + t.low) * 0.5;
-        const double band = (t.high - t.low) / 6.0;
-        int state = -1;
-        int shortest = std::numeric_limits<int>::max(), longest = 0;
-        for (uint32_t i = 0; i < n; ++i) {
-            const int d = zero - samples[2 * i + static_cast<uint32_t>(ch)];
-            if (d < middle - band) {
-                state = 0;
-            } else if (d > middle + band) {
-                if (state == 0) {
-                    const int at = static_cast<int>(i);
-                    if (t.rises > 0) {
-                        shortest = std::min(shortest, at - t.last_rise);
-                        longest = std::max(longest, at - t.last_rise);
-                    } else {
-                        t.first_rise = at;
-                    }
-                    t.last_rise = at;
-                    ++t.rises;
-                }
-                state = 1;
-            }
-        }
-        if (t.rises >= 3) {
-            const double mean = double(t.last_rise - t.first_rise) / (t.rises - 1);
-            t.regular = longest - shortest <= std::max(2.0, 0.15 * mean);
-        }
+        traces_[static_cast<std::size_t>(ch)] = read_trace(scope_.frame_samples(), pairs, ch, zero);
     }
     judge();
+}
+
+Autoset::Trace Autoset::read_trace(const Sample* samples, uint32_t pairs, int ch, int zero) {
+    Trace t;
+    std::array<uint32_t, 256> histogram{};
+    const auto c = static_cast<uint32_t>(ch);
+    uint32_t n = 0;
+    for (; n < pairs && samples[2 * n] < kEndOfData && samples[2 * n + 1] < kEndOfData; ++n)
+        ++histogram[samples[2 * n + c]];
+    if (n == 0) return t;
+    // Codes grow as the input falls: the lowest code is the highest level.
+    int top_code = 0, bottom_code = 255;
+    while (histogram[static_cast<std::size_t>(top_code)] == 0) ++top_code;
+    while (histogram[static_cast<std::size_t>(bottom_code)] == 0) --bottom_code;
+    t.highest = zero - top_code;
+    t.lowest = zero - bottom_code;
+    t.clipped = histogram[0] > 0 || histogram[255] > 0;
+    const auto outer = static_cast<uint32_t>(n * kOuterShare);
+    uint32_t seen = 0;
+    int code = top_code;
+    for (; (seen += histogram[static_cast<std::size_t>(code)]) <= outer; ++code) {}
+    t.high = zero - code;
+    seen = 0;
+    for (code = bottom_code; (seen += histogram[static_cast<std::size_t>(code)]) <= outer; --code) {}
+    t.low = zero - code;
+    if (t.high - t.low < kEdgeSwing) return t;
+
+    // Rising edges through a band of a third of the swing about its middle.
+    const double middle = (t.high + t.low) * 0.5;
+    const double band = (t.high - t.low) / 6.0;
+    int state = -1;
+    int shortest = std::numeric_limits<int>::max(), longest = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        const int d = zero - samples[2 * i + c];
+        if (d < middle - band) {
+            state = 0;
+        } else if (d > middle + band) {
+            if (state == 0) {
+                const int at = static_cast<int>(i);
+                if (t.rises > 0) {
+                    shortest = std::min(shortest, at - t.last_rise);
+                    longest = std::max(longest, at - t.last_rise);
+                } else {
+                    t.first_rise = at;
+                }
+                t.last_rise = at;
+                ++t.rises;
+            }
+            state = 1;
+        }
+    }
+    if (t.rises >= 3) {
+        const double mean = double(t.last_rise - t.first_rise) / (t.rises - 1);
+        t.regular = longest - shortest <= std::max(2.0, 0.15 * mean);
+    }
+    return t;
 }
 
 // ---- the phases
@@ -300,8 +306,10 @@ Autoset::Step Autoset::sweep() {
     }
     for (std::size_t ch = 0; ch < 2; ++ch) periodic_[ch] = traces_[ch].rises >= 3 && traces_[ch].regular;
     if (periodic_[0] || periodic_[1]) {
+        sweep_traces_ = traces_;
+        sweep_pair_ms_ = pair_ms_;
         trigger_channel_ = larger_channel(periodic_);
-        frequency_hz_ = frequency_of(traces_[static_cast<std::size_t>(trigger_channel_)]);
+        frequency_hz_ = frequency_of(traces_[static_cast<std::size_t>(trigger_channel_)], pair_ms_);
         phase_ = Phase::Verify;
         rounds_ = 0;
         bool moved = false;
@@ -334,7 +342,7 @@ Autoset::Step Autoset::verify() {
     // The record at the new time base measures the frequency better (or, for a signal the first
     // one aliased, at all); a time base already showing 2 to 5 periods stays.
     if (t.rises >= 2) {
-        frequency_hz_ = frequency_of(t);
+        frequency_hz_ = frequency_of(t, pair_ms_);
         const int target = target_time_base(frequency_hz_, true);
         if (retargets_ < kMaxRetargets && target != scope_.context().current_settings.time_base) {
             ++retargets_;
@@ -378,7 +386,10 @@ Autoset::Step Autoset::final_ranges() {
         c.high_v = counts_to_volts(t.high, vpd, ctx.counts_per_div);
         if (periodic_[ch] || (t.rises >= 3 && t.regular)) {
             c.found = SignalFound::Periodic;
-            if (t.rises >= 2) c.frequency_hz = frequency_of(t);
+            // The other channel's signal may be too slow for the time base chosen: then the
+            // frame the sweep found it in says.
+            c.frequency_hz = frequency_of(t, pair_ms_);
+            if (c.frequency_hz == 0 && periodic_[ch]) c.frequency_hz = frequency_of(sweep_traces_[ch], sweep_pair_ms_);
         } else if (dc_level(t)) {
             c.found = SignalFound::Dc;
         }
@@ -441,8 +452,8 @@ void Autoset::set_trigger(int ch) {
     panel_.set_trigger_level(static_cast<int>(std::lround((t.high + t.low) * 0.5)) + position);
 }
 
-double Autoset::frequency_of(const Trace& t) const {
-    const double span_ms = (t.last_rise - t.first_rise) * pair_ms_;
+double Autoset::frequency_of(const Trace& t, double pair_ms) {
+    const double span_ms = (t.last_rise - t.first_rise) * pair_ms;
     return t.rises >= 2 && span_ms > 0 ? (t.rises - 1) / (span_ms * 1e-3) : 0.0;
 }
 

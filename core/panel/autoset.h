@@ -45,7 +45,7 @@ struct AutosetChannel {
     SignalFound found = SignalFound::None;
     bool clipped = false;     // clipped even at the largest range
     int volt_div = 6;         // the range index chosen
-    double frequency_hz = 0;  // 0: none measured at the chosen time base
+    double frequency_hz = 0;  // of a periodic signal
     double low_v = 0;         // the trace's robust extremes, volts at the input (probe included)
     double high_v = 0;
 };
@@ -118,10 +118,13 @@ private:
     bool set_range(int ch, int index);
     bool set_time_base(int index);
     void set_trigger(int ch);
-    double frequency_of(const Trace& t) const;
+    static double frequency_of(const Trace& t, double pair_ms);
     int target_time_base(double frequency_hz, bool keep_current) const;
     int larger_channel(const std::array<bool, 2>& among) const;
     static bool dc_level(const Trace& t);
+    // One channel of `pairs` interleaved pairs (an end-of-data code ends them); `zero`: the code
+    // of the channel's zero.
+    static Trace read_trace(const uint16_t* samples, uint32_t pairs, int ch, int zero);
 
     Scope& scope_;
     PanelController& panel_;
@@ -147,6 +150,8 @@ private:
     double frequency_hz_ = 0;
     std::array<int, 2> most_sensitive_{};  // position in kVoltDivChoices a clip still allows
     std::array<bool, 2> periodic_{};
+    std::array<Trace, 2> sweep_traces_{}; // the frame the sweep found the periods in
+    double sweep_pair_ms_ = 0;
     std::array<Trace, 2> traces_{};
     double pair_ms_ = 0; // milliseconds between two samples of the frame judged
 

@@ -36,7 +36,8 @@ TEST_F(AutosetKey, SitsWhereNoOtherControlMoves) {
     const auto places = [&] {
         std::vector<std::pair<QWidget*, QRect>> out;
         for (QWidget* w : panel->findChildren<QWidget*>())
-            if (w != key() && w->isVisibleTo(panel)) out.emplace_back(w, QRect(w->mapTo(panel, QPoint(0, 0)), w->size()));
+            if (w != key() && w->isVisibleTo(panel))
+                out.emplace_back(w, QRect(w->mapTo(panel, QPoint(0, 0)), w->size()));
         return out;
     };
     const auto with_key = places();
@@ -51,7 +52,8 @@ TEST_F(AutosetKey, AltUFramesTheInputsAndUndoPutsTheSettingsBack) {
     // Alt+U is the key's alone: no key or menu-bar entry of the window shares it.
     int owners = 0;
     const QKeySequence alt_u(Qt::ALT | Qt::Key_U);
-    for (const QAbstractButton* b : form().findChildren<QAbstractButton*>()) owners += QKeySequence::mnemonic(b->text()) == alt_u;
+    for (const QAbstractButton* b : form().findChildren<QAbstractButton*>())
+        owners += QKeySequence::mnemonic(b->text()) == alt_u;
     for (const QAction* a : form().menuBar()->actions()) owners += QKeySequence::mnemonic(a->text()) == alt_u;
     EXPECT_EQ(owners, 1);
 

@@ -28,9 +28,9 @@ void TMainForm::wire_autoset() {
 void TMainForm::AutosetClick() { start_autoset(); }
 
 bool TMainForm::start_autoset() {
-    // Frequency tracking would move the time base under it ("NFT").
-    if (analysis_) fabuttonClick(0);
     const bool started = autoset_->start(view_width());
+    // Frequency tracking would move the time base under it ("NFT").
+    if (started && analysis_) fabuttonClick(0);
     show_autoset_progress();
     return started;
 }

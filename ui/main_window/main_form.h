@@ -239,7 +239,7 @@ public:
     // ---- Autoset (front_panel/autoset_key.cpp): the AUTOSET key and the Setup menu's items
     void AutosetClick();
     void UndoAutosetClick();
-    // Starts Autoset as the key does, frequency tracking off first; false when it cannot run.
+    // Starts Autoset as the key does and sets frequency tracking off; false when it cannot run.
     bool start_autoset();
     // Draws every knob at its value in CurrentSettings and selects the list entries (no send).
     void set_knobs_from_settings();
