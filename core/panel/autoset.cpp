@@ -270,17 +270,19 @@ void Autoset::judge() {
     }
 }
 
+bool Autoset::refit(std::array<bool, 2> channels, bool allow_down) {
+    if (rounds_ >= kMaxRangeRounds) return false;
+    bool changed = false;
+    act([&] {
+        for (int ch = 0; ch < 2; ++ch)
+            if (channels[static_cast<std::size_t>(ch)]) changed = set_range(ch, fit_range(ch, allow_down)) || changed;
+    });
+    if (changed) ++rounds_;
+    return changed;
+}
+
 Autoset::Step Autoset::ranges() {
-    if (rounds_ < kMaxRangeRounds) {
-        bool changed = false;
-        act([&] {
-            for (int ch = 0; ch < 2; ++ch) changed = set_range(ch, fit_range(ch, true)) || changed;
-        });
-        if (changed) {
-            ++rounds_;
-            return Step::Wait;
-        }
-    }
+    if (refit({true, true}, true)) return Step::Wait;
     // The sweep's frames come at once with the trigger in the larger trace.
     act([&] { set_trigger(larger_channel({true, true})); });
     phase_ = Phase::Sweep;
@@ -291,19 +293,7 @@ Autoset::Step Autoset::ranges() {
 
 Autoset::Step Autoset::sweep() {
     // A clipped range is left (its edges are not to be trusted); smaller ones wait for the end.
-    if (rounds_ < kMaxRangeRounds) {
-        bool changed = false;
-        act([&] {
-            for (int ch = 0; ch < 2; ++ch) {
-                if (traces_[static_cast<std::size_t>(ch)].clipped)
-                    changed = set_range(ch, fit_range(ch, false)) || changed;
-            }
-        });
-        if (changed) {
-            ++rounds_;
-            return Step::Wait;
-        }
-    }
+    if (refit({traces_[0].clipped, traces_[1].clipped}, false)) return Step::Wait;
     for (std::size_t ch = 0; ch < 2; ++ch) periodic_[ch] = traces_[ch].rises >= 3 && traces_[ch].regular;
     if (periodic_[0] || periodic_[1]) {
         sweep_traces_ = traces_;
@@ -329,16 +319,8 @@ Autoset::Step Autoset::sweep() {
 }
 
 Autoset::Step Autoset::verify() {
-    const int ch = trigger_channel_;
-    const Trace& t = traces_[static_cast<std::size_t>(ch)];
-    if (t.clipped && rounds_ < kMaxRangeRounds) {
-        bool changed = false;
-        act([&] { changed = set_range(ch, fit_range(ch, false)); });
-        if (changed) {
-            ++rounds_;
-            return Step::Wait;
-        }
-    }
+    const Trace& t = traces_[static_cast<std::size_t>(trigger_channel_)];
+    if (refit({trigger_channel_ == 0 && t.clipped, trigger_channel_ == 1 && t.clipped}, false)) return Step::Wait;
     // The record at the new time base measures the frequency better (or, for a signal the first
     // one aliased, at all); a time base already showing 2 to 5 periods stays.
     if (t.rises >= 2) {
@@ -356,16 +338,7 @@ Autoset::Step Autoset::verify() {
 }
 
 Autoset::Step Autoset::final_ranges() {
-    if (rounds_ < kMaxRangeRounds) {
-        bool changed = false;
-        act([&] {
-            for (int ch = 0; ch < 2; ++ch) changed = set_range(ch, fit_range(ch, true)) || changed;
-        });
-        if (changed) {
-            ++rounds_;
-            return Step::Wait;
-        }
-    }
+    if (refit({true, true}, true)) return Step::Wait;
 
     const ScopeContext& ctx = scope_.context();
     const Torv& s = ctx.current_settings;
@@ -389,7 +362,8 @@ Autoset::Step Autoset::final_ranges() {
             // The other channel's signal may be too slow for the time base chosen: then the
             // frame the sweep found it in says.
             c.frequency_hz = frequency_of(t, pair_ms_);
-            if (c.frequency_hz == 0 && periodic_[ch]) c.frequency_hz = frequency_of(sweep_traces_[ch], sweep_pair_ms_);
+            if (c.frequency_hz == 0 && periodic_[ch])
+                c.frequency_hz = frequency_of(sweep_traces_[ch], sweep_pair_ms_);
         } else if (dc_level(t)) {
             c.found = SignalFound::Dc;
         }

@@ -115,6 +115,9 @@ private:
 
     // Range index the trace of `ch` asks for; `allow_down`: may it go to a more sensitive range.
     int fit_range(int ch, bool allow_down);
+    // Each channel named goes to the range its trace asks for (a few rounds at most in a phase);
+    // true when one moved.
+    bool refit(std::array<bool, 2> channels, bool allow_down);
     bool set_range(int ch, int index);
     bool set_time_base(int index);
     void set_trigger(int ch);
