@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Autoset on the real engine and the simulated instrument: the table of inputs with the range,
-// time base and trigger each must end in, undo, and a hand on a knob while it runs.
-#include <cmath>
+// time base and trigger each must end in, undo, the refusals, and a hand on a knob while it runs.
 #include <cstdio>
+#include <ostream>
+#include <string>
 
 #include "core/calibration/calibration_data.h"
 #include "core/engine_fakes.h"
@@ -16,6 +17,11 @@
 using namespace orv;
 using orv::panel::AutosetState;
 using orv::sim::testing::AutosetCase;
+
+namespace orv::sim::testing {
+// The case's name in gtest's messages instead of its bytes.
+void PrintTo(const AutosetCase& c, std::ostream* out) { *out << c.name; }
+} // namespace orv::sim::testing
 
 namespace {
 
