@@ -13,6 +13,7 @@
 #include <QImage>
 
 #include "cli/capture_session.h"
+#include "core/panel/autoset.h"
 #include "core/panel/statistics_feeder.h"
 #include "core/remote/command_layer.h"
 #include "core/remote/engine_control.h"
@@ -156,6 +157,7 @@ int serve(const GlobalOptions& global, Args args) {
             if (next_tick < now) next_tick = now + std::chrono::milliseconds(40);
             scope.ReadTimerTimer();
             statistics.feed_display();
+            control.autoset().tick();
             if (scope.search().running() && now >= next_search) {
                 scope.search().tick();
                 next_search = now + std::chrono::milliseconds(kSearchIntervalMs);

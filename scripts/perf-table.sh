@@ -3,7 +3,8 @@
 # One run of the performance figures, each as a ratio to its target (below 1 is within target):
 #   - the application at 25 frames/s against the simulator daemon under Xvfb: CPU share of one
 #     core and resident memory, main window alone, then with FFT, X-Y and the measurement panel
-#   - the engine, render, measurement statistics, FFT and device-path benchmarks
+#   - the engine, render, measurement statistics, FFT and device-path benchmarks, and Autoset's
+#     time per case
 # The simulator runs as its own process, so its CPU is not counted as the application's. On a
 # shared machine the CPU figures are inflated by the other load; the load average is printed.
 # Usage: scripts/perf-table.sh [seconds per window measurement, default 20]
@@ -109,6 +110,19 @@ for case in EnginePattern/replay_packet EnginePattern/replay_full EnginePattern/
     x=$(counter "$work/bench_link.json" "$case/real_time" x_usb2)
     row "link: $case, x_usb2 (>= 1)" "$(printf %.2f "$x")" "1" "$(inverse_ratio "$x" 1)"
 done
+
+# Autoset per case of its test table: 1.5 s at most for 50 Hz and faster, no limit below.
+bench bench_autoset
+while read -r name seconds limited; do
+    if [ "$limited" = 1 ]; then
+        row "autoset: $name, s" "$(printf %.2f "$seconds")" "1.5" "$(ratio "$seconds" 1.5)"
+    else
+        row "autoset: $name, s (slow or no signal)" "$(printf %.2f "$seconds")" "-" "-"
+    fi
+done < <(python3 -c 'import json,sys
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b["name"].startswith("BM_Autoset/"):
+        print(b["name"].split("/")[1], b["seconds"], 1 if b["of_limit"] > 0 else 0)' "$work/bench_autoset.json")
 
 echo "RTM5800 performance table, $(date -u '+%Y-%m-%d %H:%M UTC'), load average $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
 cat "$table"

@@ -11,26 +11,40 @@
 
 namespace orv::sim {
 
-enum class SignalKind { Sine, Square, Triangle, Dc, Noise };
+enum class SignalKind { Sine, Square, Triangle, Dc, Noise, Pulse };
+
+// A glitch is a spike of the signal's amplitude added at a quarter of every glitch_every-th
+// period, one hundredth of a period wide.
+inline constexpr double kGlitchPhase = 0.25;
+inline constexpr double kGlitchWidth = 0.01;
 
 struct SignalSpec {
     SignalKind kind = SignalKind::Sine;
     double frequency_hz = 1000.0;
     double amplitude_v = 1.0; // volts peak; for dc the level
     double offset_v = 0.0;
+    double duty_percent = 50.0; // pulse: the share of each period at +amplitude
+    int glitch_every = 0;       // a glitch every N periods (of frequency_hz, also for dc and noise); 0 none
 
     // Volts at time t. `noise_key` makes the noise kind a pure function of the caller's sample.
     double volts(double t, uint64_t noise_key) const;
-    // The signal's mean, which AC coupling removes.
+    // The signal's mean, which AC coupling removes (a glitch is too short to count).
     double mean() const;
-    // Smallest and largest value the signal can take (for the trigger's coarse scan).
+    // Smallest and largest value the signal can take, glitches included (for the trigger's
+    // coarse scan).
     double lowest() const;
     double highest() const;
-    // Seconds per period, 0 when the signal has none.
+    // Seconds per period, 0 when the signal has none. A dc or noise input with a glitch has the
+    // glitch's period.
     double period() const;
+    // Seconds after which the noiseless signal repeats itself: the period, or glitch_every of
+    // them with a glitch.
+    double repeat() const;
+    bool glitched() const; // a glitch every N periods is set and there are periods to count
 };
 
-// "KIND:FREQ_HZ:AMPLITUDE_V[:OFFSET_V]". nullopt (and *error) when malformed.
+// "KIND:FREQ_HZ:AMPLITUDE_V[:OFFSET_V]", or "pulse:FREQ_HZ:AMPLITUDE_V:OFFSET_V:DUTY_PERCENT".
+// nullopt (and *error) when malformed.
 std::optional<SignalSpec> parse_signal(std::string_view text, std::string* error = nullptr);
 std::string to_string(const SignalSpec& s);
 

@@ -29,13 +29,13 @@ public:
 
     // Executes at most `max_lines` complete lines while the client is not paused; returns how
     // many ran to their end. A line held by *OPC? or *WAI stays first until the single capture
-    // is complete; the client's later lines wait behind it.
+    // is complete and Autoset has finished; the client's later lines wait behind it.
     std::size_t run_lines(CommandLayer& layer, std::size_t max_lines);
     bool has_complete_line() const;
-    // A complete line waits, the client is reading its answers, and no pending capture holds it.
+    // A complete line waits, the client is reading its answers, and no pending operation holds it.
     bool ready(const CommandLayer& layer) const {
         return pending_output().size() < kPauseOutput && has_complete_line() &&
-               !(state_.held && layer.capture_pending());
+               !(state_.held && layer.operation_pending());
     }
 
     // Answers waiting to be sent, and how many of them went out.

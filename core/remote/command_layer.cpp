@@ -106,9 +106,10 @@ bool CommandLayer::execute(std::string_view line, ClientState& client, std::stri
             client.report(ScpiError::SyntaxError);
             continue;
         }
-        // *OPC? answers, and *WAI lets the next command run, once the capture is complete.
+        // *OPC? answers, and *WAI lets the next command run, once the capture is complete and
+        // Autoset has finished.
         if (cmd.common && cmd.header.size() == 3 && match_node(cmd.header, cmd.query ? "OPC" : "WAI") &&
-            capture_pending()) {
+            operation_pending()) {
             client.held = true;
             client.resume_command = i;
             return false;
@@ -134,6 +135,8 @@ bool CommandLayer::execute(std::string_view line, ClientState& client, std::stri
 bool CommandLayer::capture_pending() const {
     return scope_.context().current_settings.run_mode == RunMode::Single && !frame_complete();
 }
+
+bool CommandLayer::operation_pending() const { return capture_pending() || port_.autoset_running(); }
 
 // A frame of real samples is on display (the cleared display holds end-of-data codes).
 bool CommandLayer::frame_complete() const {
@@ -185,7 +188,7 @@ bool CommandLayer::common(Call& call) {
         return true;
     }
     if (named("OPC")) {
-        // Commands run in order; a pending single capture held the line until it completed.
+        // Commands run in order; a pending capture or Autoset held the line until it completed.
         if (c.query) call.answer += '1';
         else client.event_status |= kOperationComplete;
         return true;
@@ -216,6 +219,11 @@ bool CommandLayer::acquisition(Call& call) {
     }
     if (call.is("SINGle") && no_query()) {
         port_.press_run_button(RunMode::Single);
+        return true;
+    }
+    if (call.is("AUToscale") && no_query()) {
+        if (!port_.start_autoset())
+            client.report(ScpiError::SettingsConflict, "Autoset needs an instrument in oscilloscope mode");
         return true;
     }
     if (call.is("TRIGger:SWEep")) {

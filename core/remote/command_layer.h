@@ -37,16 +37,12 @@ struct ClientState {
 
     void report(ScpiError error, std::string_view detail = {});
 
-    // A line that waits at *OPC? or *WAI for the pending single capture: the command it goes on
-    // from and the answers it gave before.
+    // A line that waits at *OPC? or *WAI for a pending operation: the command it goes on from and
+    // the answers it gave before.
     bool held = false;
     std::size_t resume_command = 0;
     std::string held_answer;
 };
-
-// The volts/div indices the front panel offers, from the largest range to the smallest (the
-// order of its lists); the unused index 7 is never among them.
-inline constexpr std::array<int, 9> kVoltDivChoices{6, 5, 4, 3, 2, 1, 0, 9, 8};
 
 class CommandLayer {
 public:
@@ -55,12 +51,14 @@ public:
 
     // Executes one line (without its terminator). The answers of its queries, joined by ';' and
     // ended by '\n', are appended to `out`; a line without queries appends nothing. False when
-    // the line waits at *OPC? or *WAI while a single capture is pending: nothing is appended
-    // yet, and the same line, executed again once no capture is pending, goes on from there.
+    // the line waits at *OPC? or *WAI while an operation is pending: nothing is appended yet, and
+    // the same line, executed again once none is, goes on from there.
     bool execute(std::string_view line, ClientState& client, std::string& out);
 
     // SINGLE was pressed (by any client or at the panel) and its capture is not complete.
     bool capture_pending() const;
+    // What *OPC? and *WAI wait for: a pending single capture or a running Autoset.
+    bool operation_pending() const;
 
     // The last line executed, for the remote window (at most 200 characters).
     const std::string& last_command() const { return last_command_; }

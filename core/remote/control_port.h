@@ -35,6 +35,10 @@ public:
     virtual void set_view_position(int timebar_position) = 0;
     // The settings of a fresh connection (reset_scope_defaults), sent and shown.
     virtual void reset_settings() = 0;
+    // Autoset, as its key starts it; false when it cannot run now (logic mode, no instrument,
+    // Demo). It goes on with the engine's ticks.
+    virtual bool start_autoset() = 0;
+    virtual bool autoset_running() const = 0;
     // The trace picture as shown, encoded; empty when this front end cannot make it.
     virtual std::vector<uint8_t> trace_image(ImageFormat format) = 0;
 };

@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "core/remote/engine_control.h"
 
+#include "core/panel/autoset.h"
 #include "core/panel/panel_controller.h"
 #include "core/scope/acquisition.h"
 
 namespace orv::remote {
 
-EngineControl::EngineControl(Scope& scope, panel::PanelController& panel) : scope_(scope), panel_(panel) {}
+EngineControl::EngineControl(Scope& scope, panel::PanelController& panel, panel::Autoset& autoset)
+    : scope_(scope), panel_(panel), autoset_(autoset) {}
 
 EngineControl::EngineControl(Scope& scope)
-    : scope_(scope), own_panel_(std::make_unique<panel::PanelController>(scope)), panel_(*own_panel_) {}
+    : scope_(scope), own_panel_(std::make_unique<panel::PanelController>(scope)), panel_(*own_panel_),
+      own_autoset_(std::make_unique<panel::Autoset>(scope, panel_)), autoset_(*own_autoset_) {}
 
 EngineControl::~EngineControl() = default;
 
@@ -34,5 +37,7 @@ void EngineControl::set_trigger_percent(int percent) { panel_.place_trigger(perc
 void EngineControl::set_time_base(int index) { panel_.set_time_base(index, view_width()); }
 void EngineControl::set_view_position(int timebar_position) { scope_.set_timebar_position(timebar_position); }
 void EngineControl::reset_settings() { panel_.reset_to_defaults(); }
+bool EngineControl::start_autoset() { return autoset_.start(view_width()); }
+bool EngineControl::autoset_running() const { return autoset_.running(); }
 
 } // namespace orv::remote

@@ -13,8 +13,9 @@ namespace orv {
 class Scope;
 }
 namespace orv::panel {
+class Autoset;
 class PanelController;
-}
+} // namespace orv::panel
 
 namespace orv::remote {
 
@@ -23,9 +24,10 @@ public:
     // The width of the picture `orv5800-cli serve` draws.
     static constexpr int kHeadlessViewWidth = 1001;
 
-    // Acts through `panel`, which outlives this port.
-    EngineControl(Scope& scope, panel::PanelController& panel);
-    // A port with a controller of its own (a headless engine with no other front end).
+    // Acts through `panel` and `autoset`, which outlive this port.
+    EngineControl(Scope& scope, panel::PanelController& panel, panel::Autoset& autoset);
+    // A port with a controller and an Autoset of its own (a headless engine with no other front
+    // end), whose owner ticks autoset() after each engine tick.
     explicit EngineControl(Scope& scope);
     ~EngineControl() override;
 
@@ -43,9 +45,12 @@ public:
     void set_time_base(int index) override;
     void set_view_position(int timebar_position) override;
     void reset_settings() override;
+    bool start_autoset() override;
+    bool autoset_running() const override;
     std::vector<uint8_t> trace_image(ImageFormat) override { return {}; }
 
     panel::PanelController& panel() { return panel_; }
+    panel::Autoset& autoset() { return autoset_; }
 
 protected:
     Scope& scope() { return scope_; }
@@ -55,6 +60,8 @@ private:
     Scope& scope_;
     std::unique_ptr<panel::PanelController> own_panel_;
     panel::PanelController& panel_;
+    std::unique_ptr<panel::Autoset> own_autoset_;
+    panel::Autoset& autoset_;
 };
 
 } // namespace orv::remote

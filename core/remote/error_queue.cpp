@@ -16,6 +16,7 @@ std::string_view error_text(ScpiError error) {
     case ScpiError::UndefinedHeader: return "Undefined header";
     case ScpiError::HeaderSuffixOutOfRange: return "Header suffix out of range";
     case ScpiError::ExecutionError: return "Execution error";
+    case ScpiError::SettingsConflict: return "Settings conflict";
     case ScpiError::DataOutOfRange: return "Data out of range";
     case ScpiError::TooMuchData: return "Too much data";
     case ScpiError::IllegalParameterValue: return "Illegal parameter value";

@@ -20,6 +20,7 @@ enum class ScpiError : int {
     UndefinedHeader = -113,
     HeaderSuffixOutOfRange = -114,
     ExecutionError = -200,
+    SettingsConflict = -221,
     DataOutOfRange = -222,
     TooMuchData = -223,
     IllegalParameterValue = -224,

@@ -46,6 +46,9 @@ extern const std::array<std::array<int32_t, kTimeBases>, kModels> kTriggerSpan;
 extern const std::array<uint8_t, kModels> kTimeBaseAfterSlowest;
 extern const std::array<std::string_view, kModels> kModelBandwidth; // "200 MHz" ...
 extern const std::array<double, kVoltDivs> kVoltsPerDiv;
+// The volts/div indices the front panel offers, from the largest range to the smallest (the
+// order of its lists); the unused index 7 is never among them.
+inline constexpr std::array<int, 9> kVoltDivChoices{6, 5, 4, 3, 2, 1, 0, 9, 8};
 extern const std::array<std::string_view, kSampleRateCount> kSampleRateLabels;
 extern const std::array<std::string_view, kRunButtons> kRunButtonCaptions;
 

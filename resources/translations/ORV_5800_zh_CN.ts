@@ -1203,6 +1203,22 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
         <translation>没有可显示用户手册的程序。手册位于：
 %1</translation>
     </message>
+    <message>
+        <source>A&amp;UTOSET</source>
+        <translation>AUTOSET(&amp;U)</translation>
+    </message>
+    <message>
+        <source>AUTOSET %1%</source>
+        <translation>AUTOSET %1%</translation>
+    </message>
+    <message>
+        <source>A&amp;utoset</source>
+        <translation>自动设置(&amp;U)</translation>
+    </message>
+    <message>
+        <source>U&amp;ndo Autoset</source>
+        <translation>撤销自动设置(&amp;N)</translation>
+    </message>
 </context>
 <context>
     <name>orv::ui::TMainview_Setup_Panel</name>

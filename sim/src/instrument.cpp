@@ -382,8 +382,10 @@ struct Instrument::Impl {
         const auto& s = cfg.signal[std::size_t(ch)];
         const double margin = cfg.noise_codes + 0.5; // noise, then rounding
         const bool noise_kind = !grounded() && s.kind == SignalKind::Noise;
-        const bool flat = grounded() || s.kind == SignalKind::Dc || s.period() <= 0.0;
+        const bool flat = grounded() || s.period() <= 0.0;
         const int64_t period = flat ? 0 : std::max<int64_t>(1, int64_t(s.period() * rate));
+        // A glitch every N periods: the trace repeats only after N of them.
+        const int64_t repeat = flat ? 0 : std::max<int64_t>(period, int64_t(s.repeat() * rate));
         int64_t stride = flat ? std::max<int64_t>(1, to - scan_from + 1) : std::max<int64_t>(1, period / 256);
         double lo_all = 0, hi_all = 0;
         if (noise_kind) {
@@ -417,8 +419,8 @@ struct Instrument::Impl {
                 since_candidate = 0;
                 for (int64_t n = std::max(k + 1, scan_from); n <= k2; ++n)
                     if (feed(raw(ch, n)) && n >= from) return n;
-            } else if (period > 0 && k2 > from && (since_candidate += k2 - k) > 2 * period + stride) {
-                return std::nullopt; // two whole periods without a chance: it repeats for ever
+            } else if (repeat > 0 && k2 > from && (since_candidate += k2 - k) > 2 * repeat + stride) {
+                return std::nullopt; // two whole repeats without a chance: it repeats for ever
             }
             k = k2;
         }

@@ -50,7 +50,9 @@ std::string usage() {
            "  --id B5,B6,B7,B8,B9        identification bytes (default from the device number)\n"
            "  --frame 6147|5003          size of block data packets (default 6147)\n"
            "  --signal-a SIGNAL          channel A input, KIND:FREQ_HZ:AMPLITUDE_V[:OFFSET_V],\n"
-           "  --signal-b SIGNAL            KIND = sine, square, triangle, dc, noise\n"
+           "  --signal-b SIGNAL            KIND = sine, square, triangle, dc, noise;\n"
+           "                               pulse:FREQ_HZ:AMPLITUDE_V:OFFSET_V:DUTY_PERCENT\n"
+           "  --glitch-every N           a spike of the signal's amplitude every N periods on both inputs\n"
            "  --logic-a PAT, --logic-b PAT  logic input: clock:FREQ, counter:FREQ, uart:BAUD:TEXT, analog\n"
            "  --logic-threshold V        threshold for analog logic inputs (default 0)\n"
            "  --seed N                   noise seed (default 1)\n"
@@ -100,6 +102,8 @@ ParseResult parse_options(const std::vector<std::string>& raw_args) {
     o.devices.assign(std::size_t(count), DeviceOptions{});
     for (int k = 0; k < count; ++k) o.devices[std::size_t(k)].instrument.id = default_id(k);
 
+    // --glitch-every applies to the signals as they stand once every option is read.
+    std::vector<int> glitch_every(std::size_t(count), 0);
     int target = -1;
     auto fail = [&](const std::string& msg) {
         r.ok = false;
@@ -187,6 +191,11 @@ ParseResult parse_options(const std::vector<std::string>& raw_args) {
                                         : (which == 1 ? d.instrument.bad_length_every : d.instrument.drop_calibration_frame);
                 field = int(*n);
             });
+        } else if (name == "--glitch-every") {
+            auto n = integer(value);
+            if (!n || *n < 1 || *n > 1000000) return fail("--glitch-every needs a count of periods, 1..1000000");
+            for (int k = 0; k < count; ++k)
+                if (target < 0 || target == k) glitch_every[std::size_t(k)] = int(*n);
         } else if (name == "--channel-fault") {
             ChannelFault f;
             if (value.size() < 3 || (value[0] != 'a' && value[0] != 'b') || value[1] != ':') return fail("--channel-fault must be a|b:dead|saturated");
@@ -200,6 +209,9 @@ ParseResult parse_options(const std::vector<std::string>& raw_args) {
             return fail("unknown option " + name);
         }
     }
+    for (int k = 0; k < count; ++k)
+        if (glitch_every[std::size_t(k)] > 0)
+            for (auto& s : o.devices[std::size_t(k)].instrument.signal) s.glitch_every = glitch_every[std::size_t(k)];
     return r;
 }
 

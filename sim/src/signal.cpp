@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "sim/signal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -41,37 +42,58 @@ bool fail(std::string* error, std::string message) {
 } // namespace
 
 double SignalSpec::volts(double t, uint64_t noise_key) const {
-    const double phase = frac(frequency_hz * t);
+    const double cycles = frequency_hz * t;
+    const double phase = frac(cycles);
+    double v = 0.0;
     switch (kind) {
-    case SignalKind::Sine: return offset_v + amplitude_v * std::sin(2.0 * std::numbers::pi * phase);
-    case SignalKind::Square: return offset_v + (phase < 0.5 ? amplitude_v : -amplitude_v);
+    case SignalKind::Sine: v = offset_v + amplitude_v * std::sin(2.0 * std::numbers::pi * phase); break;
+    case SignalKind::Square: v = offset_v + (phase < 0.5 ? amplitude_v : -amplitude_v); break;
     case SignalKind::Triangle: {
         // Starts at 0 and rises, like the sine.
         double x = frac(phase + 0.25);
-        return offset_v + amplitude_v * (x < 0.5 ? 4.0 * x - 1.0 : 3.0 - 4.0 * x);
+        v = offset_v + amplitude_v * (x < 0.5 ? 4.0 * x - 1.0 : 3.0 - 4.0 * x);
+        break;
     }
-    case SignalKind::Dc: return offset_v + amplitude_v;
-    case SignalKind::Noise: return offset_v + amplitude_v * (2.0 * unit_from(mix64(noise_key)) - 1.0);
+    case SignalKind::Dc: v = offset_v + amplitude_v; break;
+    case SignalKind::Noise: v = offset_v + amplitude_v * (2.0 * unit_from(mix64(noise_key)) - 1.0); break;
+    case SignalKind::Pulse: v = offset_v + (phase < duty_percent * 0.01 ? amplitude_v : -amplitude_v); break;
     }
-    return 0.0;
+    if (glitched() && phase >= kGlitchPhase && phase < kGlitchPhase + kGlitchWidth &&
+        std::fmod(std::floor(cycles), double(glitch_every)) == 0.0)
+        v += amplitude_v;
+    return v;
 }
 
-double SignalSpec::mean() const { return kind == SignalKind::Dc ? offset_v + amplitude_v : offset_v; }
+double SignalSpec::mean() const {
+    switch (kind) {
+    case SignalKind::Dc: return offset_v + amplitude_v;
+    case SignalKind::Pulse: return offset_v + amplitude_v * (duty_percent * 0.02 - 1.0);
+    default: return offset_v;
+    }
+}
 double SignalSpec::lowest() const {
-    return kind == SignalKind::Dc ? offset_v + amplitude_v : offset_v - std::fabs(amplitude_v);
+    const double base = kind == SignalKind::Dc ? offset_v + amplitude_v : offset_v - std::fabs(amplitude_v);
+    return base + (glitched() ? std::min(0.0, amplitude_v) : 0.0);
 }
 double SignalSpec::highest() const {
-    return kind == SignalKind::Dc ? offset_v + amplitude_v : offset_v + std::fabs(amplitude_v);
+    const double base = kind == SignalKind::Dc ? offset_v + amplitude_v : offset_v + std::fabs(amplitude_v);
+    return base + (glitched() ? std::max(0.0, amplitude_v) : 0.0);
 }
 double SignalSpec::period() const {
-    if (kind == SignalKind::Dc || kind == SignalKind::Noise || frequency_hz <= 0.0) return 0.0;
+    if (frequency_hz <= 0.0) return 0.0;
+    if ((kind == SignalKind::Dc || kind == SignalKind::Noise) && !glitched()) return 0.0;
     return 1.0 / frequency_hz;
 }
+double SignalSpec::repeat() const { return period() * std::max(1, glitch_every); }
+bool SignalSpec::glitched() const { return glitch_every > 0 && frequency_hz > 0.0; }
 
 std::optional<SignalSpec> parse_signal(std::string_view text, std::string* error) {
-    auto parts = split(text, ':', 4);
-    if (parts.size() < 3) {
-        fail(error, "signal '" + std::string(text) + "': expected KIND:FREQ_HZ:AMPLITUDE_V[:OFFSET_V]");
+    auto parts = split(text, ':', 5);
+    const bool pulse = parts[0] == "pulse";
+    if (parts.size() < 3 || (pulse ? parts.size() != 5 : parts.size() > 4)) {
+        fail(error, "signal '" + std::string(text) +
+                        "': expected KIND:FREQ_HZ:AMPLITUDE_V[:OFFSET_V] or "
+                        "pulse:FREQ_HZ:AMPLITUDE_V:OFFSET_V:DUTY_PERCENT");
         return std::nullopt;
     }
     SignalSpec s;
@@ -80,8 +102,10 @@ std::optional<SignalSpec> parse_signal(std::string_view text, std::string* error
     else if (parts[0] == "triangle") s.kind = SignalKind::Triangle;
     else if (parts[0] == "dc") s.kind = SignalKind::Dc;
     else if (parts[0] == "noise") s.kind = SignalKind::Noise;
+    else if (pulse) s.kind = SignalKind::Pulse;
     else {
-        fail(error, "signal kind '" + std::string(parts[0]) + "' is not one of sine, square, triangle, dc, noise");
+        fail(error, "signal kind '" + std::string(parts[0]) +
+                        "' is not one of sine, square, triangle, dc, noise, pulse");
         return std::nullopt;
     }
     // A dc level has no frequency; an empty field is allowed there.
@@ -92,6 +116,14 @@ std::optional<SignalSpec> parse_signal(std::string_view text, std::string* error
         fail(error, "signal '" + std::string(text) + "': bad number");
         return std::nullopt;
     }
+    if (pulse) {
+        auto d = number(parts[4]);
+        if (!d || !(*d > 0.0 && *d < 100.0)) {
+            fail(error, "signal '" + std::string(text) + "': the duty is a percentage above 0 and below 100");
+            return std::nullopt;
+        }
+        s.duty_percent = *d;
+    }
     s.frequency_hz = *f;
     s.amplitude_v = *a;
     s.offset_v = *o;
@@ -99,10 +131,13 @@ std::optional<SignalSpec> parse_signal(std::string_view text, std::string* error
 }
 
 std::string to_string(const SignalSpec& s) {
-    static const char* names[] = {"sine", "square", "triangle", "dc", "noise"};
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "%s:%g:%g:%g", names[static_cast<int>(s.kind)], s.frequency_hz,
-                  s.amplitude_v, s.offset_v);
+    static const char* names[] = {"sine", "square", "triangle", "dc", "noise", "pulse"};
+    char buf[160];
+    if (s.kind == SignalKind::Pulse)
+        std::snprintf(buf, sizeof buf, "pulse:%g:%g:%g:%g", s.frequency_hz, s.amplitude_v, s.offset_v, s.duty_percent);
+    else
+        std::snprintf(buf, sizeof buf, "%s:%g:%g:%g", names[static_cast<int>(s.kind)], s.frequency_hz, s.amplitude_v,
+                      s.offset_v);
     return buf;
 }
 

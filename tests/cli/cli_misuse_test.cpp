@@ -102,6 +102,8 @@ TEST_F(CliMisuse, ExitCodesAndFirstWords) {
         {"calibrate --save", 2, "orv5800-cli calibrate: ", "either --simulate or --device"},
         {"calibrate --device 0", 1, "orv5800-cli calibrate: ", "no device Dev0"},
         {"serve --simulate --port 70000", 2, "orv5800-cli serve: ", "--port"},
+        {"autoset --simulate --volts-a 3", 2, "orv5800-cli autoset: ", "unexpected argument --volts-a"},
+        {"autoset --device 0", 1, "orv5800-cli autoset: ", "no device Dev0"},
         {"serve --device 0", 1, "orv5800-cli serve: ", "no device Dev0"},
         {"setup", 2, "orv5800-cli setup: ", "needs show"},
         {"setup show --bogus", 2, "orv5800-cli setup: ", "unknown argument --bogus"},

@@ -18,6 +18,8 @@ public:
     bool shown[2] = {true, true};
     std::vector<uint8_t> png;
     std::vector<uint8_t> jpg;
+    bool autoset_possible = true;
+    bool autoset_runs = false;
 
     void press_run_button(RunMode m) override { log("run", static_cast<int>(m)); }
     void set_volt_div(int ch, int i) override { log("volt_div", ch, i); }
@@ -33,6 +35,12 @@ public:
     void set_time_base(int i) override { log("time_base", i); }
     void set_view_position(int p) override { log("view", p); }
     void reset_settings() override { log("reset"); }
+    bool start_autoset() override {
+        log("autoset");
+        autoset_runs = autoset_possible;
+        return autoset_possible;
+    }
+    bool autoset_running() const override { return autoset_runs; }
     std::vector<uint8_t> trace_image(remote::ImageFormat f) override {
         return f == remote::ImageFormat::Png ? png : jpg;
     }

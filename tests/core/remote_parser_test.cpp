@@ -281,11 +281,11 @@ TEST(RemoteSession, AClientThatDoesNotReadIsPausedAndAnOversizedAnswerDropped) {
     EXPECT_EQ(t.pending_output(), "-410,\"Query INTERRUPTED\"\n");
 }
 
-// While a single capture is pending, *OPC? and *WAI hold the rest of their client's line and its
-// later lines (the answers before them kept), and let them go on once the capture is on display
-// or another mode ends the wait; another client is served meanwhile. Without a frame,
-// :WAV:DATA? answers nothing and queues -230.
-TEST(RemoteSession, OpcAndWaiWaitForThePendingSingleCapture) {
+// While a single capture is pending or Autoset runs, *OPC? and *WAI hold the rest of their
+// client's line and its later lines (the answers before them kept), and let them go on once the
+// capture is on display, another mode ends the wait or Autoset has finished; another client is
+// served meanwhile. Without a frame, :WAV:DATA? answers nothing and queues -230.
+TEST(RemoteSession, OpcAndWaiWaitForThePendingSingleCaptureAndAutoset) {
     RemoteRig rig;
     EXPECT_EQ(rig.run("*OPC?"), "1") << "nothing pending";
     EXPECT_EQ(rig.run(":WAV:DATA?;*IDN?"), "Talvor,RTM5800,0,2.10");
@@ -315,4 +315,16 @@ TEST(RemoteSession, OpcAndWaiWaitForThePendingSingleCapture) {
     s.run_mode = RunMode::Hold;
     EXPECT_EQ(client.run_lines(rig.layer, 10), 1u);
     EXPECT_EQ(client.pending_output(), "STOP\n");
+    client.consume_output(client.pending_output().size());
+
+    client.receive(":AUToscale;*OPC?;:TRIG:STAT?\n");
+    EXPECT_EQ(client.run_lines(rig.layer, 10), 0u);
+    EXPECT_EQ(client.run_lines(rig.layer, 10), 0u) << "Autoset still runs";
+    rig.port.autoset_runs = false;
+    EXPECT_EQ(client.run_lines(rig.layer, 10), 1u);
+    EXPECT_EQ(client.pending_output(), "1;STOP\n");
+    EXPECT_EQ(std::count(rig.port.calls.begin(), rig.port.calls.end(), "autoset"), 1) << "started once";
+    rig.port.autoset_possible = false;
+    EXPECT_EQ(rig.run(":AUT;*OPC?;:SYST:ERR?"),
+              "1;-221,\"Settings conflict;Autoset needs an instrument in oscilloscope mode\"");
 }

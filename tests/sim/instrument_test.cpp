@@ -288,6 +288,44 @@ TEST_F(Scope, FrontEndFollowsVoltsPerDivCouplingAndOffset) {
     EXPECT_EQ(in->dac_code(0) & 0xFF, 0);
 }
 
+// A 5 % pulse on A; on B a sine with a glitch every 10th period, which a Normal trigger above
+// the sine's peak finds however many periods away it lies.
+TEST_F(Scope, PulseDutyAndAGlitchEveryNPeriods) {
+    cfg.signal[0] = *parse_signal("pulse:1000:2:0:5");
+    cfg.signal[1] = {SignalKind::Sine, 1000.0, 1.0, 0.0};
+    cfg.signal[1].glitch_every = 10;
+    make();
+    // 1 V/div: 25 codes a volt, the input's positive side towards code 0.
+    const double zero_b = in->zero_level(1);
+    const int above_peak = int(std::lround(zero_b - 1.5 * 25.0));
+    send(*in, 152, above_peak);
+    send(*in, 155, 3); // B rising
+    for (int frame = 0; frame < 6; ++frame) {
+        SCOPED_TRACE(frame);
+        const int position = 1500;
+        send(*in, 15, 0);
+        send(*in, 166, position & 0xFF);
+        send(*in, 167, position >> 8);
+        send(*in, 15, 2); // Normal: only the glitch reaches the level
+        auto f = next_frame();
+        ASSERT_EQ(f.bytes.size(), 6147u);
+        std::size_t high = 0, spikes = 0, spike_samples = 0;
+        bool in_spike = false;
+        for (std::size_t i = 0; i < 3072; ++i) {
+            high += f.payload()[2 * i] < in->zero_level(0);
+            const bool spike = f.payload()[2 * i + 1] < zero_b - 1.5 * 25.0;
+            spikes += spike && !in_spike;
+            spike_samples += spike;
+            in_spike = spike;
+        }
+        // 250 kS/s: 250 samples a period, 12.5 of them high, and a 2.5-sample glitch 2 V up.
+        EXPECT_NEAR(double(high) / 3072.0, 0.05, 0.006);
+        EXPECT_EQ(spikes, 1u) << "12 periods hold one or two glitches, the trigger's in the middle";
+        EXPECT_LE(f.payload()[2 * position + 1], above_peak);
+        EXPECT_LE(spike_samples, 3u);
+    }
+}
+
 TEST(Calibration, SweepIsMonotonicSpansTheRawRangeAndShowsTheUnitsDeviation) {
     Instrument in;
     set_front_end(in, 4, false, 4, false);

@@ -15,6 +15,7 @@
 #include "core/calibration/calibration_data.h"
 #include "core/engine_fakes.h"
 #include "core/files/dat_file.h"
+#include "core/panel/autoset.h"
 #include "core/remote/command_layer.h"
 #include "core/remote/engine_control.h"
 #include "tests/sim/sim_setup.h"
@@ -53,6 +54,7 @@ protected:
             time.finish();
             peak.finish();
             scope->ReadTimerTimer();
+            control->autoset().tick();
             if (done()) return true;
             std::this_thread::sleep_for(40ms);
         }
@@ -250,4 +252,20 @@ TEST_F(RemoteEngine, SinglePressedWhileRunningAutoStillCapturesAFrame) {
     EXPECT_EQ(ctx.current_settings.run_mode, RunMode::Single);
     EXPECT_EQ(run(":WAV:POIN?"), "3072");
     EXPECT_LT(std::stod(run(":MEAS:VPP?")), 1e37);
+}
+
+// :AUToscale frames the simulator's inputs (1 kHz, 3 V on A; 500 Hz, 1.5 V on B) as the key does;
+// *OPC? on the same line answers once it has finished.
+TEST_F(RemoteEngine, AutoscaleFramesTheInputsAndOpcWaitsForIt) {
+    run(":CHAN1:SCAL 10mV;:CHAN2:SCAL 5;:TIM:SCAL 50ms;:STOP");
+    std::string out;
+    ASSERT_FALSE(layer->execute(":AUToscale;*OPC?", client, out));
+    EXPECT_TRUE(control->autoset_running());
+    ASSERT_TRUE(run_until([&] { return layer->execute(":AUToscale;*OPC?", client, out); }));
+    EXPECT_EQ(out, "1\n");
+    EXPECT_EQ(control->autoset().state(), panel::AutosetState::Done);
+    EXPECT_EQ(run(":CHAN1:SCAL?;:CHAN2:SCAL?;:TRIG:SOUR?;:TRIG:SLOP?;:TRIG:SWE?"), "1.000000E+00;5.000000E-01;CHAN1;POS;AUTO");
+    const double periods = 1000.0 * 10 * std::stod(run(":TIM:SCAL?"));
+    EXPECT_GE(periods, 2.0 - 1e-9);
+    EXPECT_LE(periods, 5.0 + 1e-9);
 }

@@ -264,6 +264,14 @@ TEST(Options, ParseTheDaemonsCommandLine) {
     EXPECT_DOUBLE_EQ(r.options.devices[1].instrument.signal[0].offset_v, 0.25);
     EXPECT_EQ(r.options.devices[1].instrument.channel_fault[1], ChannelFault::Dead);
     EXPECT_TRUE(r.options.virtual_clock);
+    // The glitch goes on every signal, whichever option came first.
+    r = parse_options({"--glitch-every", "10", "--signal-b", "pulse:10000:2:0.5:5"});
+    ASSERT_TRUE(r.ok) << r.error;
+    const auto& pulse = r.options.devices[0].instrument.signal[1];
+    EXPECT_EQ(pulse.kind, SignalKind::Pulse);
+    EXPECT_DOUBLE_EQ(pulse.duty_percent, 5.0);
+    EXPECT_DOUBLE_EQ(pulse.mean(), 0.5 - 2.0 * 0.9);
+    for (const auto& s : r.options.devices[0].instrument.signal) EXPECT_EQ(s.glitch_every, 10);
     auto bytes = parse_logic("uart:9600:0x55,0xAA,13");
     ASSERT_TRUE(bytes);
     EXPECT_EQ(bytes->text, std::string("\x55\xAA\x0D"));
@@ -271,6 +279,8 @@ TEST(Options, ParseTheDaemonsCommandLine) {
 
     for (std::vector<std::string> bad : {std::vector<std::string>{"--model", "6"}, {"--frame", "6000"}, {"--id", "1,2,3,4"},
                                          {"--id", "1,2,3,4,5,6"}, {"--signal-a", "saw:1:1"}, {"--signal-b", "sine:x:1"},
+                                         {"--signal-a", "pulse:1000:1:0"}, {"--signal-a", "pulse:1000:1:0:100"},
+                                         {"--signal-a", "sine:1000:1:0:5"}, {"--glitch-every", "0"},
                                          {"--channel-fault", "c:dead"}, {"--garbage-every", "0"}, {"--count", "5"},
                                          {"--device", "1"}, {"--variant", "50"}, {"--logic-a", "uart:9600"}, {"--logic-b", "uart:9600:0x100"}, {"--bogus", "1"}, {"--dir"}})
         EXPECT_FALSE(parse_options(bad).ok) << bad[0];

@@ -127,6 +127,8 @@ TEST_F(Language, StartUpTakesTheModuleOfTheStoredCode) {
                   c.chinese_texts ? "\u8bed\u8a00\u9009\u9879" : "Language Option");
         EXPECT_EQ(app.main_form()->findChild<QPushButton*>(QStringLiteral("sp_control1"))->text().toStdString(),
                   c.chinese_texts ? "AUTO(&A)" : "&AUTO");
+        EXPECT_EQ(app.main_form()->findChild<QAction*>(QStringLiteral("Autoset1"))->text().toStdString(),
+                  c.chinese_texts ? "\u81ea\u52a8\u8bbe\u7f6e(&U)" : "A&utoset");
         // Window texts only: number and date formats keep the system's locale.
         EXPECT_EQ(QLocale().name().toStdString(), QLocale::system().name().toStdString());
     }

@@ -43,7 +43,7 @@ const std::vector<std::string> kMenuTree = {
     "&C Map",
     "A&+/-B",
     "S&etup",
-    "  &Main Window", "  Pro&be", "  Curso&r", "  -", "  &FFT Window", "  &X-Y Window", "  &Playback", "  -",
+    "  A&utoset", "  U&ndo Autoset (off)", "  -", "  &Main Window", "  Pro&be", "  Curso&r", "  -", "  &FFT Window", "  &X-Y Window", "  &Playback", "  -",
     "  &Auto Calibrate", "  &Customer  Adj. (hidden)", "  -", "  &Language",
     "S&etup (hidden)",
     "  &Logic ", "  &Preference",

@@ -38,8 +38,9 @@ class Scope;
 } // namespace orv
 
 namespace orv::panel {
+class Autoset;
 class PanelController;
-}
+} // namespace orv::panel
 
 namespace orv::ui {
 
@@ -102,6 +103,8 @@ public:
     orv::Scope& scope() { return *scope_; }
     // The front panel's rules; every control of this window acts through it.
     orv::panel::PanelController& panel() { return *panel_; }
+    // Autoset, ticked with the engine (the key, the menu and the remote port start it).
+    orv::panel::Autoset& autoset() { return *autoset_; }
     // The trace view's width, which the controller anchors the trigger marker in.
     int view_width() const;
     orv::ScopeContext& context() { return ctx_; }
@@ -233,6 +236,11 @@ public:
     void Label8Click();
     void Label5Click();
     void AB1Click();
+    // ---- Autoset (front_panel/autoset_key.cpp): the AUTOSET key and the Setup menu's items
+    void AutosetClick();
+    void UndoAutosetClick();
+    // Starts Autoset as the key does and sets frequency tracking off; false when it cannot run.
+    bool start_autoset();
     // Draws every knob at its value in CurrentSettings and selects the list entries (no send).
     void set_knobs_from_settings();
     // Rebuilds the lists and button captions from CurrentSettings and the probe factors.
@@ -317,6 +325,9 @@ private:
     void menu_switch();
     void apply_logic_menu_visibility();
     void wire_front_panel();
+    void wire_autoset();
+    // The key's caption (the progress while Autoset runs) and whether Undo is offered.
+    void show_autoset_progress();
     void wire_navigation();
     void wire_settings_layout();
     void FormResize();
@@ -363,6 +374,7 @@ private:
     MainFormHooks hooks_;
     std::unique_ptr<orv::Scope> scope_;
     std::unique_ptr<orv::panel::PanelController> panel_;
+    std::unique_ptr<orv::panel::Autoset> autoset_;
     int instance_number_ = 0;
 
     TErrorForm* error_form_ = nullptr;
@@ -404,6 +416,10 @@ private:
     QAction* ToolButton32 = nullptr;
     QPushButton* ex_sp4 = nullptr;
     QPushButton* sb_4 = nullptr;
+    QPushButton* autoset_key_ = nullptr;
+    QAction* Autoset1 = nullptr;
+    QAction* UndoAutoset1 = nullptr;
+    int autoset_shown_ = -1; // the percentage on the key; -1 its caption
 
     FrontPanel* fp_ = nullptr;
     TMainview_Setup_Panel* mainview_setup_ = nullptr;

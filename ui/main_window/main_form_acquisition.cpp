@@ -3,6 +3,7 @@
 // search dialog's timer and the six workers.
 #include "ui/main_window/main_form.h"
 
+#include "core/panel/autoset.h"
 #include "core/panel/panel_controller.h"
 #include "core/scope/acquisition.h"
 #include "ui/shared/core_texts.h"
@@ -105,6 +106,8 @@ void TMainForm::ReadTimerTimer() {
         time_thread_->start();
     }
     scope_->ReadTimerTimer();
+    autoset_->tick();
+    show_autoset_progress();
     // The calibration data view, while it is open, follows the table in use ("Factory Setting",
     // a saved calibration, a reconnection).
     hooks_.refresh_calibration_view();

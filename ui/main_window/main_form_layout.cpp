@@ -221,6 +221,11 @@ QWidget* TMainForm::build_control_panel() {
     }
     sp_control[4]->setVisible(false); // "FREE RUN"
     sp_control[5]->setVisible(false); // "RECORDE"
+    // AUTOSET in the two cells the hidden keys leave, so no other control moves; its caption,
+    // which counts the progress while it runs, never sets its width.
+    QPushButton* autoset = button(panel, "autoset_key", tr("A&UTOSET"));
+    autoset->setSizePolicy(QSizePolicy::Ignored, autoset->sizePolicy().verticalPolicy());
+    run->addWidget(autoset, 1, 0, 1, 2);
     col->addLayout(run);
 
     auto* shortcuts = new QGridLayout;
@@ -309,6 +314,7 @@ void TMainForm::build_panels() {
     swatch(Label7, label7_colour_);
     swatch(Label8, label8_colour_);
     wire_front_panel();
+    wire_autoset();
     wire_navigation();
     wire_settings_layout();
 }

@@ -3,6 +3,7 @@
 #include "ui/main_window/main_form.h"
 #include "ui/analysis/analysis_links.h"
 
+#include "core/panel/autoset.h"
 #include "core/panel/panel_controller.h"
 #include "core/scope/acquisition.h"
 #include "core/scope/setup_files.h"
@@ -55,7 +56,8 @@ QImage view_picture(const orv::ProgramFolder& folder) {
 TMainForm::TMainForm(orv::ScopeContext& ctx, orv::DeviceLibrary& library, int instance_number, QWidget* parent)
     : QMainWindow(parent), ctx_(ctx), library_(library),
       scope_(std::make_unique<orv::Scope>(ctx, library, *this, hooks_)),
-      panel_(std::make_unique<orv::panel::PanelController>(*scope_)), instance_number_(instance_number) {
+      panel_(std::make_unique<orv::panel::PanelController>(*scope_)),
+      autoset_(std::make_unique<orv::panel::Autoset>(*scope_, *panel_)), instance_number_(instance_number) {
     setObjectName(QStringLiteral("TMainForm"));
     scope_->instance_number = instance_number;
     ReadTimer = new QTimer(this);

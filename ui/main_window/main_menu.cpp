@@ -92,6 +92,9 @@ void TMainForm::build_menus() {
     command(bar, "AB1", tr("A&+/-B"));
 
     QMenu* setup = submenu(bar, "Setup1", tr("S&etup"));
+    item(setup, "Autoset1", tr("A&utoset"));
+    item(setup, "UndoAutoset1", tr("U&ndo Autoset"));
+    separator(setup);
     item(setup, "MainView1", tr("&Main Window"));
     item(setup, "General1", tr("Pro&be"));
     item(setup, "Cursor2", tr("Curso&r"));

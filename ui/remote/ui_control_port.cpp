@@ -13,7 +13,7 @@
 
 namespace orv::ui {
 
-UiControlPort::UiControlPort(TMainForm& form) : EngineControl(form.scope(), form.panel()), form_(form) {}
+UiControlPort::UiControlPort(TMainForm& form) : EngineControl(form.scope(), form.panel(), form.autoset()), form_(form) {}
 
 int UiControlPort::view_width() const { return form_.view_width(); }
 
@@ -45,6 +45,9 @@ void UiControlPort::set_trigger_percent(int percent) {
 void UiControlPort::set_view_position(int timebar_position) {
     if (auto* bar = form_.findChild<QScrollBar*>(QStringLiteral("timebar"))) bar->setValue(timebar_position);
 }
+
+// As the key starts it, so the key shows the progress.
+bool UiControlPort::start_autoset() { return form_.start_autoset(); }
 
 std::vector<uint8_t> UiControlPort::trace_image(orv::remote::ImageFormat format) {
     const QImage image = form_.last_trace_image();

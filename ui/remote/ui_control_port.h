@@ -19,6 +19,7 @@ public:
     bool channel_shown(int channel) const override;
     void set_trigger_percent(int percent) override;
     void set_view_position(int timebar_position) override;
+    bool start_autoset() override;
     std::vector<uint8_t> trace_image(orv::remote::ImageFormat format) override;
 
 protected:
