@@ -12,14 +12,19 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalBlocker>
 
 #include <arpa/inet.h>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <string>
+#include <vector>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -43,15 +48,41 @@ public:
         if (!host_) return false;
         const char* bin = std::getenv("ORV_PROGRAM_DIR");
         if (!bin) return false;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ORBLINK_DEVICE_DIR"), QString::fromStdString(host_->directory()));
-        serve_.setProcessEnvironment(env);
-        serve_.start(QString::fromStdString((std::filesystem::path(bin) / "orv5800-cli").string()),
-                     {QStringLiteral("--home"), QString::fromStdString(home.string()), QStringLiteral("serve"),
-                      QStringLiteral("--device"), QStringLiteral("0"), QStringLiteral("--port"), QStringLiteral("0")});
-        if (!serve_.waitForStarted(5000) || !serve_.waitForReadyRead(10000)) return false;
-        const QString line = QString::fromLatin1(serve_.readLine()).trimmed(); // "listening on ... port N"
-        const int port = line.section(QLatin1Char(' '), -1).toInt();
+        // A plain fork and exec, which ThreadSanitizer follows (a spawn sharing the parent's
+        // memory until exec does not fit its model).
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0) return false;
+        const std::string cli = (std::filesystem::path(bin) / "orv5800-cli").string();
+        const std::string home_arg = home.string();
+        // Everything the child needs is made before the fork: it only duplicates and executes.
+        std::vector<std::string> env_strings{"ORBLINK_DEVICE_DIR=" + host_->directory()};
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "ORBLINK_DEVICE_DIR=", 19) != 0) env_strings.emplace_back(*e);
+        std::vector<char*> envp;
+        for (std::string& e : env_strings) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> arg_strings{cli, "--home", home_arg, "serve", "--device", "0", "--port", "0"};
+        std::vector<char*> argv;
+        for (std::string& a : arg_strings) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        serve_ = ::fork();
+        if (serve_ == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            ::execve(cli.c_str(), argv.data(), envp.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        if (serve_ < 0) {
+            ::close(out[0]);
+            return false;
+        }
+        // "listening on ADDRESS port N"
+        std::string line;
+        char c = 0;
+        while (line.size() < 200 && ::read(out[0], &c, 1) == 1 && c != '\n') line += c;
+        ::close(out[0]);
+        const std::size_t space = line.rfind(' ');
+        const int port = space == std::string::npos ? 0 : std::atoi(line.c_str() + space + 1);
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -61,9 +92,10 @@ public:
     }
     ~ServedInstrument() {
         if (fd_ >= 0) ::close(fd_);
-        serve_.terminate();
-        if (!serve_.waitForFinished(5000)) serve_.kill();
-        serve_.waitForFinished(1000);
+        if (serve_ > 0) {
+            ::kill(serve_, SIGTERM);
+            ::waitpid(serve_, nullptr, 0);
+        }
     }
     // A command line, then *OPC? so the answer says it has been carried out.
     std::string query(const std::string& line) {
@@ -84,7 +116,7 @@ public:
 private:
     std::filesystem::path log_;
     std::unique_ptr<orv::sim::SimulatorHost> host_;
-    QProcess serve_;
+    pid_t serve_ = -1;
     int fd_ = -1;
 };
 
