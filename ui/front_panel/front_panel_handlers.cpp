@@ -31,8 +31,8 @@
 namespace orv::ui {
 namespace {
 
-// The volts/div lists run from the largest range to the smallest; index 7 is never offered.
-constexpr std::array<int, 9> kVoltDivListOrder{6, 5, 4, 3, 2, 1, 0, 9, 8};
+// The volts/div lists run in the order of orv::kVoltDivChoices.
+constexpr const auto& kVoltDivListOrder = orv::kVoltDivChoices;
 constexpr int kPositionEntries = 253;
 constexpr int kPositionOffset = 126;
 
