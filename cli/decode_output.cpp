@@ -102,9 +102,18 @@ bool annotation_shown(const DecodeOptions& o, const decode::Annotation& a) {
                 return static_cast<std::size_t>(a.decoder_index) + 1 == s.decoders.size();
         return true;
     }
+    // As sigrok-cli reads -A: a name that is a class of the decoder is that class, else a row.
+    const decode::DecoderInfo* info = nullptr;
+    for (const auto& s : o.stacks)
+        for (const auto& d : s.decoders)
+            if (d.info.id == a.decoder) info = &d.info;
+    const auto is_class = [&](const std::string& name) {
+        return info && std::any_of(info->classes.begin(), info->classes.end(), [&](const auto& c) { return c.id == name; });
+    };
     for (const auto& [decoder, rows] : o.rows)
-        if (decoder == a.decoder &&
-            std::any_of(rows.begin(), rows.end(), [&](const std::string& r) { return r == a.row_id || r == a.class_id; }))
+        if (decoder == a.decoder && std::any_of(rows.begin(), rows.end(), [&](const std::string& r) {
+                return r == a.class_id || (r == a.row_id && !is_class(r));
+            }))
             return true;
     return false;
 }

@@ -17,8 +17,8 @@ namespace orv::cli {
 struct DecodeOptions {
     std::vector<decode::ResolvedStack> stacks;
     std::vector<std::string> stack_texts; // as given, before they are checked
-    // --rows DECODER=ROW[:ROW],...: rows or classes to print; empty: every row of the top decoder
-    // of each stack.
+    // --rows DECODER=ROW[:ROW],...: rows or classes to print (a name that is a class is that class,
+    // as sigrok-cli's -A reads it); empty: every row of the top decoder of each stack.
     std::vector<std::pair<std::string, std::vector<std::string>>> rows;
     std::array<decode::Threshold, 2> thresholds{};
     bool sample_numbers = false;
