@@ -317,6 +317,7 @@ void Scope::discard_queued() {
 
 void Scope::drop_backlog() {
     discard_queued();
+    ++packet_serial_; // the packets dropped leave a gap
     packet_received_ = 0;
     read_dropped_ = true;
 }

@@ -196,3 +196,49 @@ TEST_F(CliDecode, ProblemsAreSaidInTheProgramsWords) {
     ASSERT_EQ(cli("decode --list-decoders", &out), 0);
     EXPECT_NE(out.find("\nuart Universal Asynchronous Receiver/Transmitter\n"), std::string::npos);
 }
+
+// Streamed sources are decoded from the packets as they arrive: every byte whole across the
+// frames' boundaries (a frame decoded on its own would cut one at each end). Where the engine
+// drops packets (it sets the instrument up anew after the first frame) the stream restarts: a
+// gap in the sample numbers, after which the first byte may be cut.
+TEST_F(CliDecode, LiveStreamsDecodeEveryByteWholeAcrossFrames) {
+    struct Case {
+        const char* source;
+        const char* stack;
+        std::size_t bytes_in_one_frame;
+    };
+    const Case cases[] = {
+        // 50KS/S: 24576 samples a frame, 0.49 s, about 235 characters at 9600 baud.
+        {"--logic --rate 10 --sim-logic-b uart:9600:Hello", "uart:baudrate=9600:rx=B", 235},
+        // 20mS/Div: 12.5 kS/s in the packets, a frame of 200 ms, 12 characters at 1200 baud.
+        {"--timebase 11 --volts-b 4 --sim-signal-b uart:1200:Hello", "uart:baudrate=1200:rx=B", 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        std::string out;
+        ASSERT_EQ(cli(std::string("capture --simulate ") + c.source + " --frames 4 --pd " + c.stack +
+                          " --rows uart=rx-data --samplenum",
+                      &out, true),
+                  0)
+            << out;
+        const auto lines = annotation_lines(out);
+        ASSERT_GT(lines.size(), 2u);
+        long long spacing = lines[1].start - lines[0].start;
+        for (std::size_t i = 1; i < lines.size(); ++i) spacing = std::min(spacing, lines[i].start - lines[i - 1].start);
+        // Runs of bytes without a gap; each after its first byte is the text, repeated.
+        std::vector<std::string> runs(1);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i > 0 && lines[i].start - lines[i - 1].start > 2 * spacing) runs.emplace_back();
+            runs.back() += static_cast<char>(std::stoi(lines[i].text.substr(8), nullptr, 16));
+        }
+        std::size_t longest = 0;
+        for (const std::string& run : runs) {
+            longest = std::max(longest, run.size());
+            const std::string after_first = run.substr(1);
+            std::string repeated;
+            while (repeated.size() < after_first.size() + 5) repeated += "Hello";
+            EXPECT_NE(repeated.find(after_first), std::string::npos) << run;
+        }
+        EXPECT_GT(longest, 2 * c.bytes_in_one_frame) << out;
+    }
+}
