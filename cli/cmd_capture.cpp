@@ -11,8 +11,7 @@
 #include "cli/capture_session.h"
 #include "cli/command.h"
 #include "cli/decode_output.h"
-#include "core/logic/logic_rates.h"
-#include "core/scope/tables.h"
+#include "core/decode/decode_controller.h"
 #include "core/files/dat_file.h"
 #include "core/logic/logic_file.h"
 #include "core/scope/acquisition.h"
@@ -94,24 +93,8 @@ public:
     }
 
 private:
-    static bool streamed(const Scope& scope) {
-        const ScopeContext& ctx = scope.context();
-        if (scope.logic_mode) return logic_rate(ctx.logic_settings.rate_index).transfer == LogicTransfer::Stream;
-        return block_transfer(ctx.current_settings.time_base, ctx.device_model) == 0;
-    }
-    static decode::FrameSource source(const Scope& scope) {
-        const ScopeContext& ctx = scope.context();
-        const Torv& c = ctx.current_settings;
-        decode::FrameSource s;
-        s.logic = scope.logic_mode;
-        s.rate_index = ctx.logic_settings.rate_index;
-        s.time_base = c.time_base;
-        s.device_model = ctx.device_model;
-        s.scaling.position = {c.a_position, c.b_position};
-        s.scaling.volts_per_div = {volts_per_div(c.a_volt_div), volts_per_div(c.b_volt_div)};
-        s.scaling.counts_per_div = ctx.counts_per_div;
-        return s;
-    }
+    static bool streamed(const Scope& scope) { return decode::streamed_source(scope); }
+    static decode::FrameSource source(const Scope& scope) { return decode::frame_source(scope); }
     decode::DecodeFeed& feed_;
     const Scope* scope_ = nullptr;
     bool started_ = false;
