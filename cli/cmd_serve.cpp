@@ -13,6 +13,7 @@
 #include <QImage>
 
 #include "cli/capture_session.h"
+#include "core/decode/decode_controller.h"
 #include "core/panel/autoset.h"
 #include "core/panel/statistics_feeder.h"
 #include "core/remote/command_layer.h"
@@ -33,16 +34,30 @@ namespace {
 constexpr const char* kVerb = "serve";
 constexpr const char* kUsage =
     "usage: orv5800-cli [--home DIR] serve (--simulate[=MODEL] | --device N) [--port P] [--listen ADDRESS]\n"
+    "         [--sim-signal-a SIGNAL] [--sim-signal-b SIGNAL] [--sim-bus BUS]\n"
     "  Remote control over SCPI on a raw TCP socket (VISA: TCPIP0::<address>::<port>::SOCKET).\n"
     "  --port P          TCP port, default 5025 (0: any free port; the port is printed)\n"
     "  --listen ADDRESS  numeric address to listen on, default 127.0.0.1 (this computer only).\n"
     "                    WARNING: any other address (0.0.0.0, a network card's address) gives\n"
-    "                    everyone on that network control of the instrument, without a password.\n";
+    "                    everyone on that network control of the instrument, without a password.\n"
+    "  --sim-signal-a/b, --sim-bus  the simulator's inputs, as capture takes them\n";
 
-// Counts the frames the engine commits, for the line printed at the end.
+// Counts the frames the engine commits, for the line printed at the end, and feeds the protocol
+// decoders (:DECode): each whole frame once, a stream packet by packet.
 struct FrameCounter : EngineHooks {
     uint64_t frames = 0;
-    void record_frame(const Sample*, uint32_t) override { ++frames; }
+    const Scope* scope = nullptr;
+    decode::DecodeController decoding;
+    uint64_t decoded_serial = 0;
+    void record_frame(const Sample* frame, uint32_t length) override {
+        ++frames;
+        if (!scope || scope->frame_serial() == 0 || scope->frame_serial() == decoded_serial) return;
+        decoded_serial = scope->frame_serial();
+        decoding.frame(*scope, frame, length);
+    }
+    void data_packet(const Scope& s, const Sample* samples, uint32_t entries, uint64_t serial) override {
+        decoding.packet(s, samples, entries, serial);
+    }
 };
 
 volatile std::sig_atomic_t g_stop = 0;
@@ -106,6 +121,16 @@ int serve(const GlobalOptions& global, Args args) {
             const long p = std::strtol(v.c_str(), &end, 10);
             if (v.empty() || *end || p < 0 || p > 65535) return usage_error(kVerb, "--port needs 0..65535");
             port = static_cast<int>(p);
+        } else if ((a == "--sim-bus" || a == "--sim-signal-a" || a == "--sim-signal-b") && has_value) {
+            // The simulator's inputs, as "capture" takes them.
+            std::string_view pass[3] = {"--simulate", a, args[++i]};
+            CaptureOptions parsed;
+            parsed.out = "-";
+            const std::string error = parse_capture_options(Args(pass, 3), parsed);
+            if (!error.empty()) return usage_error(kVerb, error);
+            if (parsed.sim_bus) o.sim_bus = parsed.sim_bus;
+            if (parsed.sim_signal_a) o.sim_signal_a = parsed.sim_signal_a;
+            if (parsed.sim_signal_b) o.sim_signal_b = parsed.sim_signal_b;
         } else if (a == "--listen" && has_value) {
             address = std::string(args[++i]);
         } else if (a == "--simulate" || a.starts_with("--simulate=") || a == "--device") {
@@ -123,16 +148,20 @@ int serve(const GlobalOptions& global, Args args) {
         }
     }
     if (o.simulate == (o.device >= 0)) return usage_error(kVerb, "give either --simulate or --device N");
+    if ((o.sim_bus || o.sim_signal_a || o.sim_signal_b) && !o.simulate)
+        return usage_error(kVerb, "--sim-bus and --sim-signal-a/b need --simulate");
 
     FrameCounter hooks;
     CaptureSession session(global, hooks);
     if (const int code = session.start(o, kVerb); code != kExitOk) return code;
     Scope& scope = session.scope();
+    hooks.scope = &scope;
     HeadlessControl control(scope);
     // The statistics of :MEASure:STATistics?, fed with each whole frame on display after a tick.
     panel::StatisticsFeeder statistics(scope, control.panel());
     remote::CommandLayer layer(scope, control, ORV_VERSION);
     layer.set_statistics(&statistics);
+    layer.set_decoding(&hooks.decoding);
     remote::TcpServer server(layer);
     if (const std::string error = server.listen(address, static_cast<uint16_t>(port)); !error.empty())
         return fail(kVerb, "cannot listen on " + address + " port " + std::to_string(port) + ": " + error);

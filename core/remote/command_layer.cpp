@@ -151,7 +151,43 @@ bool CommandLayer::execute_command(Call& call) {
         call.client.errors.pop_to(call.answer);
         return true;
     }
-    return acquisition(call) || channel(call) || timebase(call) || measure(call) || waveform(call) || files(call);
+    return acquisition(call) || channel(call) || timebase(call) || measure(call) || waveform(call) || files(call) ||
+           decoding(call);
+}
+
+bool CommandLayer::decoding(Call& call) {
+    ClientState& client = call.client;
+    const ParsedCommand& c = call.cmd;
+    const bool add = call.is("DECode:ADD"), clear = call.is("DECode:CLEar"), list = call.is("DECode:LIST"),
+               data = call.is("DECode:DATA");
+    if (!add && !clear && !list && !data) return false;
+    // ADD and CLEar are commands, LIST? and DATA? queries.
+    if ((add || clear) == c.query) return false;
+    if (!decoding_) return client.report(ScpiError::ExecutionError, "no protocol decoding here"), true;
+    if (add) {
+        if (c.args.empty()) return client.report(ScpiError::MissingParameter), true;
+        if (c.args.size() > 1) return client.report(ScpiError::ParameterNotAllowed), true;
+        const std::string error = decoding_->add_stack(unquote(call.arg()));
+        if (!error.empty()) client.report(ScpiError::IllegalParameterValue, error);
+        return true;
+    }
+    if (!c.args.empty()) return client.report(ScpiError::ParameterNotAllowed), true;
+    if (clear) {
+        decoding_->clear_stacks();
+    } else if (list) {
+        const auto stacks = decoding_->stacks();
+        if (stacks.empty()) call.answer += "\"\"";
+        for (std::size_t i = 0; i < stacks.size(); ++i) call.answer += (i ? ",\"" : "\"") + stacks[i] + "\"";
+    } else {
+        // One annotation a line: start time, row, text.
+        std::string lines;
+        for (const DecodedLine& l : decoding_->last_frame()) {
+            append_number(lines, l.seconds);
+            lines += ',' + l.row + ',' + l.text + '\n';
+        }
+        append_block(call.answer, lines);
+    }
+    return true;
 }
 
 bool CommandLayer::common(Call& call) {

@@ -14,6 +14,7 @@
 
 #include "core/analysis/measurements.h"
 #include "core/remote/control_port.h"
+#include "core/remote/decode_port.h"
 #include "core/remote/error_queue.h"
 #include "core/remote/scpi_parser.h"
 
@@ -66,6 +67,8 @@ public:
     // The measurement statistics :MEASure:STATistics? reads and :MEASure:STATistics:RESet
     // resets; the front end feeds them. Without them those commands report -200.
     void set_statistics(panel::StatisticsFeeder* statistics) { statistics_ = statistics; }
+    // The protocol decoding :DECode reaches; without it those commands report -200.
+    void set_decoding(DecodePort* decoding) { decoding_ = decoding; }
 
 private:
     struct Call;
@@ -78,6 +81,7 @@ private:
     bool measure_statistics(Call& call);
     bool waveform(Call& call);
     bool files(Call& call);
+    bool decoding(Call& call);
     // Whole pairs of the frame on display before the first end-of-data code.
     uint32_t waveform_points() const;
     bool frame_complete() const;
@@ -91,6 +95,7 @@ private:
     std::vector<int> suffixes_;
     MeasureResult measure_;
     panel::StatisticsFeeder* statistics_ = nullptr;
+    DecodePort* decoding_ = nullptr;
 };
 
 } // namespace orv::remote

@@ -250,8 +250,11 @@ void Scope::complete_packet() {
     // to the old settings: in Single it would pass for the capture, otherwise it would be drawn
     // and measured with settings it was not captured with.
     const bool stale = packet_start_ < stream_start_;
-    if (type == kDataPacketType && (length == kMaxPacketLength || length == kShortDataPacketLength) && !stale) {
+    const bool data = type == kDataPacketType && (length == kMaxPacketLength || length == kShortDataPacketLength);
+    if (data && stale) ++packet_serial_; // a gap for whoever follows the stream
+    if (data && !stale) {
         frame_count_ = length - 3;
+        hooks_.data_packet(*this, pb + 3, frame_count_, ++packet_serial_);
         if (first_frame_pending) {
             first_frame_pending = false;
             set_timebar(static_cast<int32_t>(frame_count_ / 2) * (logic_mode ? 8 : 1), timebar_pos_);
@@ -269,6 +272,7 @@ void Scope::complete_packet() {
 
 void Scope::resynchronise() {
     ++resync_count_;
+    ++packet_serial_; // what was lost leaves a gap in the packet numbers
     if (++resyncs_without_frame_ >= kLinkErrorResyncs && ticks_without_frame_ >= kLinkErrorTicks &&
         !link_error_shown_) {
         link_error_shown_ = link_error_open_ = true;
@@ -313,6 +317,7 @@ void Scope::discard_queued() {
 
 void Scope::drop_backlog() {
     discard_queued();
+    ++packet_serial_; // the packets dropped leave a gap
     packet_received_ = 0;
     read_dropped_ = true;
 }

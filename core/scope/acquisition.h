@@ -57,6 +57,7 @@ public:
     Scope& operator=(const Scope&) = delete;
 
     ScopeContext& context() { return ctx_; }
+    const ScopeContext& context() const { return ctx_; }
     DeviceLink& link() { return link_; }
     DeviceSearch& search() { return search_; }
     UiPort& ui() { return ui_; }
@@ -231,6 +232,7 @@ private:
     const Sample* frame_samples_ = nullptr;
     uint32_t frame_length_ = 0;
     uint64_t frames_completed_ = 0;
+    uint64_t packet_serial_ = 0; // data packets taken, plus one for each gap (EngineHooks::data_packet)
     uint32_t whole_length_ = 0; // frame_length_ of the last whole frame; 0 once cleared
 
     Sample* roll_buffer_ = nullptr;

@@ -31,6 +31,13 @@ public:
     // entries (length word and header first, samples from entry 3), `entries` of them valid.
     virtual void roll_packet(const Torv& /*settings*/, const Sample* /*packet*/, uint32_t /*entries*/) {}
 
+    // Every data packet the engine takes, before the frame handlers: its sample entries (after
+    // the length word and header) and its number. The numbers count packets; one that does not
+    // follow the last says packets were lost or dropped in between (a resynchronisation, stale
+    // packets after a settings change). Streamed sources are decoded from here, each sample once.
+    virtual void data_packet(const Scope& /*scope*/, const Sample* /*samples*/, uint32_t /*entries*/,
+                             uint64_t /*serial*/) {}
+
     // Playback: the player advances and loads FrameSettings with the played frame.
     virtual void player_advance(Scope& /*scope*/) {}
 

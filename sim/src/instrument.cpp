@@ -381,7 +381,8 @@ struct Instrument::Impl {
         // state are looked at sample by sample, so a trigger that never comes costs little.
         const auto& s = cfg.signal[std::size_t(ch)];
         const double margin = cfg.noise_codes + 0.5; // noise, then rounding
-        const bool noise_kind = !grounded() && s.kind == SignalKind::Noise;
+        // A pattern's edges fall anywhere in its period: looked at like noise, sample by sample.
+        const bool noise_kind = !grounded() && (s.kind == SignalKind::Noise || s.kind == SignalKind::Pattern);
         const bool flat = grounded() || s.period() <= 0.0;
         const int64_t period = flat ? 0 : std::max<int64_t>(1, int64_t(s.period() * rate));
         // A glitch every N periods: the trace repeats only after N of them.

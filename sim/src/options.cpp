@@ -51,9 +51,12 @@ std::string usage() {
            "  --frame 6147|5003          size of block data packets (default 6147)\n"
            "  --signal-a SIGNAL          channel A input, KIND:FREQ_HZ:AMPLITUDE_V[:OFFSET_V],\n"
            "  --signal-b SIGNAL            KIND = sine, square, triangle, dc, noise;\n"
-           "                               pulse:FREQ_HZ:AMPLITUDE_V:OFFSET_V:DUTY_PERCENT\n"
+           "                               pulse:FREQ_HZ:AMPLITUDE_V:OFFSET_V:DUTY_PERCENT;\n"
+           "                               uart:BAUD:TEXT at logic levels (0 / 3.3 V)\n"
            "  --glitch-every N           a spike of the signal's amplitude every N periods on both inputs\n"
            "  --logic-a PAT, --logic-b PAT  logic input: clock:FREQ, counter:FREQ, uart:BAUD:TEXT, analog\n"
+           "  --bus BUS                  a bus on both inputs, analog and logic: i2c:ADDRESS:HEXBYTES[:HZ]\n"
+           "                               (SCL on A, SDA on B) or spi:HEXBYTES[:HZ] (clock A, MOSI B)\n"
            "  --logic-threshold V        threshold for analog logic inputs (default 0)\n"
            "  --seed N                   noise seed (default 1)\n"
            "  --noise CODES              sample noise half-width in raw codes (default 1, 0 = none)\n"
@@ -165,6 +168,15 @@ ParseResult parse_options(const std::vector<std::string>& raw_args) {
             if (!s) return fail(err);
             std::size_t ch = name.back() == 'a' ? 0 : 1;
             each([&](DeviceOptions& d) { d.instrument.logic[ch] = *s; });
+        } else if (name == "--bus") {
+            auto lines = parse_bus(value, &err);
+            if (!lines) return fail(err);
+            each([&](DeviceOptions& d) {
+                for (std::size_t ch = 0; ch < 2; ++ch) {
+                    d.instrument.logic[ch] = (*lines)[ch];
+                    d.instrument.signal[ch] = pattern_signal((*lines)[ch]);
+                }
+            });
         } else if (name == "--logic-threshold") {
             auto v = real(value);
             if (!v) return fail("--logic-threshold needs a number of volts");

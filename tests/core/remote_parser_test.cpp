@@ -328,3 +328,37 @@ TEST(RemoteSession, OpcAndWaiWaitForThePendingSingleCaptureAndAutoset) {
     EXPECT_EQ(rig.run(":AUT;*OPC?;:SYST:ERR?"),
               "1;-221,\"Settings conflict;Autoset needs an instrument in oscilloscope mode\"");
 }
+
+namespace {
+// The decoding a front end offers, reduced to what the commands hand over and read back.
+struct FakeDecoding : remote::DecodePort {
+    std::vector<std::string> added;
+    std::vector<remote::DecodedLine> lines;
+    std::string add_stack(std::string_view text) override {
+        if (text.starts_with("bad")) return "no decoder \"bad\" in the decoder library";
+        added.emplace_back(text);
+        return {};
+    }
+    void clear_stacks() override { added.clear(); }
+    std::vector<std::string> stacks() const override { return added; }
+    std::vector<remote::DecodedLine> last_frame() override { return lines; }
+};
+} // namespace
+
+TEST(RemoteCommands, DecodeCommandsReachTheDecodingAndDataComesAsOneBlock) {
+    RemoteRig rig;
+    EXPECT_EQ(rig.run(":DEC:LIST?"), "");
+    EXPECT_EQ(rig.run(":SYST:ERR?"), "-200,\"Execution error;no protocol decoding here\"");
+    FakeDecoding decoding;
+    rig.layer.set_decoding(&decoding);
+    EXPECT_EQ(rig.run(":DECode:LIST?"), "\"\"");
+    rig.run(":DECode:ADD \"uart:baudrate=9600:rx=A\";:DEC:ADD 'i2c:scl=A:sda=B'");
+    EXPECT_EQ(rig.run(":DECode:LIST?"), "\"uart:baudrate=9600:rx=A\",\"i2c:scl=A:sda=B\"");
+    rig.run(":DECode:ADD \"bad:rx=A\"");
+    EXPECT_EQ(rig.run(":SYST:ERR?"), "-224,\"Illegal parameter value;no decoder 'bad' in the decoder library\"");
+    decoding.lines = {{0.00125, "uart-1:rx-data", "48"}, {0.0025, "uart-1:rx-data", "69"}};
+    EXPECT_EQ(rig.run(":DECode:DATA?"), "#2621.250000E-03,uart-1:rx-data,48\n2.500000E-03,uart-1:rx-data,69\n");
+    rig.run(":DECode:CLEar");
+    EXPECT_EQ(rig.run(":DEC:LIST?"), "\"\"");
+    EXPECT_EQ(rig.run(":SYST:ERR?"), "0,\"No error\"");
+}
