@@ -39,9 +39,10 @@ uint64_t analog_samplerate_hz(int time_base, int device_model);
 // microsecond, as the VCD export does.
 uint64_t logic_samplerate_hz(int rate_index);
 
-// The pair at time zero of a data file's frame: its middle. The file keeps no trigger position;
-// the instrument puts the trigger there at the default trigger and view positions.
-constexpr int64_t dat_trigger_sample(std::size_t pairs) { return static_cast<int64_t>(pairs / 2); }
+// The pair at time zero of a data file's frame. The file keeps no trigger position; this is where
+// the default trigger and view positions put it (Scope::trigger_position: three pairs past the
+// middle).
+constexpr int64_t dat_trigger_sample(std::size_t pairs) { return static_cast<int64_t>(pairs / 2) + 3; }
 
 // A scope frame (A, B interleaved, raw codes) in volts. The capture ends before the first pair
 // holding the end-of-data code.
