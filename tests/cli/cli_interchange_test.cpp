@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: MIT
 // Captures converted for other programs: sigrok-cli (Debian) reads our sigrok sessions with the
 // rate, the channels and the samples of our CSV files, which Python's csv module reads; a
-// standard real-time record becomes one file, any other set one file per record.
+// standard real-time record becomes one file, any other set one file per record. A mask made from
+// a data file passes the clean simulated signal and saves each frame the glitches fail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/files/dat_file.h"
 #include "core/files/sigrok_session.h"
+#include "core/files/text_export.h"
 #include "core/recorder/recorder_set.h"
 #include "tests/cli/cli_fixture.h"
 
@@ -117,4 +122,40 @@ TEST_F(CliInterchange, RecorderSetsBecomeOneFilePerRecordOrOneContiguousRecord) 
     EXPECT_GT(a[4999], a[5000]);
     ASSERT_EQ(cli("convert " + path("std.orv") + " --to-csv " + path("std.csv"), &out), 0) << out;
     EXPECT_EQ(orv::test::slurp(path("std.csv")).find("# records: 3\n") != std::string::npos, true);
+}
+
+TEST_F(CliInterchange, MaskFromADataFileCountsAndSavesTheGlitchedFrames) {
+    std::string out;
+    const std::string settings = " --simulate --timebase 7 --volts-a 4 --sim-signal-a sine:1000:3 ";
+    ASSERT_EQ(cli("capture" + settings + "--out " + path("ref.dat"), &out), 0) << out;
+    ASSERT_EQ(cli("mask --make-from " + path("ref.dat") + " --tolerance 0.02,0.2 --out " + path("m.mask"), &out), 0)
+        << out;
+    ASSERT_EQ(cli("mask" + settings + "--mask " + path("m.mask") + " --frames 100", &out), 0) << out;
+    EXPECT_NE(out.find("100 frames: 100 passed, 0 failed (0.000 %)"), std::string::npos) << out;
+
+    ASSERT_EQ(cli("mask" + settings + "--sim-glitch-every 25 --mask " + path("m.mask") + " --frames 100 --save-failures " +
+                      path("fails"),
+                  &out),
+              1)
+        << out;
+    unsigned passed = 0, failed = 0;
+    ASSERT_EQ(std::sscanf(out.c_str(), "100 frames: %u passed, %u failed", &passed, &failed), 2) << out;
+    EXPECT_GT(failed, 10u) << out;
+    unsigned saved = 0;
+    for (const auto& entry : fs::directory_iterator(path("fails"))) {
+        std::array<uint16_t, orv::files::kDatLoadBufferEntries> buffer{};
+        const auto load = orv::files::read_dat_file(entry.path().string(), buffer);
+        ASSERT_EQ(load.status, orv::files::DatStatus::Ok) << entry.path();
+        // The glitch doubles the 3 V crest: clipped far beyond the clean crest's code 52.
+        EXPECT_LT(*std::min_element(buffer.begin(), buffer.begin() + load.entries), 30) << entry.path();
+        ++saved;
+    }
+    EXPECT_EQ(saved, failed);
+
+    // A damaged mask is refused before anything runs.
+    orv::files::write_text_file(path("bad.mask"), "mask 1\nchannel A\nsamples 3\n");
+    EXPECT_EQ(cli("mask" + settings + "--mask " + path("bad.mask") + " --frames 1", &out), 1);
+    EXPECT_NE(out.find("bad.mask: not a mask file: line 3: channel, sample rate and trigger sample come before"),
+              std::string::npos)
+        << out;
 }
