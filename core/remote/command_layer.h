@@ -21,6 +21,7 @@ namespace orv {
 class Scope;
 }
 namespace orv::panel {
+class MaskRun;
 class StatisticsFeeder;
 }
 
@@ -66,6 +67,8 @@ public:
     // The measurement statistics :MEASure:STATistics? reads and :MEASure:STATistics:RESet
     // resets; the front end feeds them. Without them those commands report -200.
     void set_statistics(panel::StatisticsFeeder* statistics) { statistics_ = statistics; }
+    // The mask test the :MASK commands drive; without one they report -200.
+    void set_mask_run(panel::MaskRun* run) { mask_run_ = run; }
 
 private:
     struct Call;
@@ -78,6 +81,9 @@ private:
     bool measure_statistics(Call& call);
     bool waveform(Call& call);
     bool files(Call& call);
+    // :SAVE:SESSion and :SAVE:CSV, the frame on display for other programs; :MASK.
+    bool interchange(Call& call);
+    bool mask(Call& call);
     // Whole pairs of the frame on display before the first end-of-data code.
     uint32_t waveform_points() const;
     bool frame_complete() const;
@@ -91,6 +97,7 @@ private:
     std::vector<int> suffixes_;
     MeasureResult measure_;
     panel::StatisticsFeeder* statistics_ = nullptr;
+    panel::MaskRun* mask_run_ = nullptr;
 };
 
 } // namespace orv::remote
