@@ -136,7 +136,7 @@ CsvRead read_capture_csv(std::string_view text) {
         if (!(step > 0)) return refuse(0, "the time of the second row does not follow the first");
         rate = 1.0 / step;
     }
-    if (!(rate < 1e13)) return refuse(0, "sample rate out of range");
+    if (!(rate >= 0.5 && rate < 1e13)) return refuse(0, "sample rate out of 1 Hz .. 10 THz");
     c.samplerate_hz = static_cast<uint64_t>(std::llround(rate));
     const double first = times[0] * rate;
     if (!(std::fabs(first) < 1e15)) return refuse(0, "the first time is out of range");

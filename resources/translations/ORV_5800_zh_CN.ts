@@ -750,6 +750,14 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
         <translation>导出到 Excel(&amp;E)</translation>
     </message>
     <message>
+        <source>Save As sigrok &amp;Session</source>
+        <translation>另存为 sigrok 会话(&amp;S)</translation>
+    </message>
+    <message>
+        <source>Save As &amp;CSV</source>
+        <translation>另存为 CSV(&amp;C)</translation>
+    </message>
+    <message>
         <source>Vie&amp;w</source>
         <translation>视图(&amp;W)</translation>
     </message>
@@ -1076,6 +1084,14 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
     <message>
         <source>Save Current View As Txt File</source>
         <translation>将当前视图保存为文本文件</translation>
+    </message>
+    <message>
+        <source>Save Current View As sigrok Session</source>
+        <translation>将当前视图保存为 sigrok 会话</translation>
+    </message>
+    <message>
+        <source>Save Current View As CSV File</source>
+        <translation>将当前视图保存为 CSV 文件</translation>
     </message>
     <message>
         <source>Record As Txt File</source>

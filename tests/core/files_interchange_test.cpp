@@ -201,6 +201,7 @@ TEST(CaptureCsv, DamagedFilesAreRefusedWithTheLine) {
         {"t,A\n0,1\n0.001,1\n0.0025,1\n", "row 3 is not evenly spaced at 1000 Hz"},
         {"# sample rate: none\nt,A\n0,1\n0.001,1\n", "\"none\" is not a rate"},
         {"t,A\nnan,1\n0.001,1\n", "line 2: the time is not a number"},
+        {"t,A\n0,1\n90,1\n", "sample rate out of 1 Hz"},
     };
     for (const auto& c : cases) {
         const CsvRead r = read_capture_csv(c.text);

@@ -32,7 +32,7 @@ const std::vector<std::string> kMenuTree = {
     "&Open",
     "  &Open",
     "Sa&ve",
-    "  Sa&ve", "  Save As T&xt", "  Output To &Excel",
+    "  Sa&ve", "  Save As T&xt", "  Output To &Excel", "  Save As sigrok &Session", "  Save As &CSV",
     "Vie&w",
     "  &FFT", "  &X-Y Plot", "  &C Map", "  &S Map", "  -", "  Maximize Main View", "  Minimize Control Panel",
     "  Normalize Control Panel", "  Minimize Measurement Panel", "  Normalize Measurement Panel", "  -",

@@ -147,6 +147,9 @@ public:
     void ModeSave1Click();
     void ModeRestore1Click();
     void SaveAsTxtFile1Click();
+    // The frame on display (a logic frame in logic mode) for other programs.
+    void SaveAsSigrokSession1Click();
+    void SaveAsCsv1Click();
     void HighSpeed1Click();
     void RecordAsTxtFile1Click();
     void LowSpeedRealTimeRecordSetting1Click();

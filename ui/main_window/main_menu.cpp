@@ -68,6 +68,8 @@ void TMainForm::build_menus() {
     item(save, "Save3", tr("Sa&ve"));
     item(save, "SaveAsTxtFile1", tr("Save As T&xt"));
     item(save, "OutputToExcel1", tr("Output To &Excel"));
+    item(save, "SaveAsSigrokSession1", tr("Save As sigrok &Session"));
+    item(save, "SaveAsCsv1", tr("Save As &CSV"));
 
     QMenu* view = submenu(bar, "View1", tr("Vie&w"));
     item(view, "FFT2", tr("&FFT"));
