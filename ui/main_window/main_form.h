@@ -108,6 +108,7 @@ public:
     // The trace view's width, which the controller anchors the trigger marker in.
     int view_width() const;
     orv::ScopeContext& context() { return ctx_; }
+    MainFormHooks& hooks() { return hooks_; }
     QTimer* read_timer() const { return ReadTimer; }
     TraceImage* trace_image() const { return TimeSerieimage; }
     TimeThread* time_thread() const { return time_thread_; }

@@ -139,6 +139,7 @@ void TMainForm::build_menus() {
     item(tools, "MultimeterModule1", tr("Multimeter &Module"));
     separator(tools);
     item(tools, "RemoteControl1", tr("Remote Control (SCPI)..."));
+    item(tools, "MaskTest1", tr("Mas&k Test..."));
 
     // The logic analyser's menu; its accelerator leaves every run button's letter free.
     QMenu* device = submenu(bar, "DeviceMenu", tr("Dev&ice"));
