@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "core/calibration/calibration_data.h"
+#include "core/logic/logic_bytes.h"
 #include "core/logic/logic_rates.h"
+#include "core/scope/acquisition.h"
 #include "core/scope/tables.h"
 
 namespace orv::files {
@@ -92,6 +94,18 @@ Capture logic_capture(const LogicSettings& s, std::span<const uint16_t> entries,
         {"trigger sample", std::to_string(trigger_sample)},
     };
     return c;
+}
+
+Capture capture_on_display(Scope& scope) {
+    const ScopeContext& ctx = scope.context();
+    const std::span<const uint16_t> frame =
+        scope.frame_samples() ? std::span<const uint16_t>(scope.frame_samples(), scope.frame_length())
+                              : std::span<const uint16_t>();
+    if (scope.logic_mode)
+        return logic_capture(ctx.logic_frame_settings, frame, centred_trigger_sample(ctx.logic_frame_settings));
+    const Torv& s = ctx.frame_settings;
+    return analog_capture(frame, text_scaling(s, ctx.counts_per_div),
+                          {s.time_base, ctx.device_model, s.a_volt_div, s.b_volt_div, scope.trigger_position()});
 }
 
 } // namespace orv::files

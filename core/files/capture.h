@@ -15,6 +15,10 @@
 #include "core/files/text_export.h"
 #include "core/logic/logic_settings.h"
 
+namespace orv {
+class Scope;
+}
+
 namespace orv::files {
 
 struct Capture {
@@ -59,5 +63,9 @@ Capture analog_capture(std::span<const uint16_t> frame, const TextScaling& scali
 // bit 0 and B in bit 1 of each byte. The capture ends where the frame does (vcd_writer.h).
 Capture logic_capture(const LogicSettings& frame_settings, std::span<const uint16_t> entries,
                       int64_t trigger_sample);
+
+// The frame on display: a logic frame in logic mode, else the scope frame in volts with the
+// frame's own settings and the trigger point as time zero.
+Capture capture_on_display(Scope& scope);
 
 } // namespace orv::files

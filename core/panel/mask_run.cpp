@@ -37,10 +37,7 @@ bool MaskRun::make_from_display() {
     if (scope_.logic_mode || serial == 0 || !scope_.frame_samples()) return false;
     const ScopeContext& ctx = scope_.context();
     const Torv& s = ctx.frame_settings;
-    const std::span<const uint16_t> entries(scope_.frame_samples(), scope_.frame_length());
-    const files::Capture c = files::analog_capture(entries, files::text_scaling(s, ctx.counts_per_div),
-                                                   {s.time_base, ctx.device_model, s.a_volt_div, s.b_volt_div,
-                                                    scope_.trigger_position()});
+    const files::Capture c = files::capture_on_display(scope_);
     if (c.samples() == 0) return false;
     tester_.set_mask(mask::make_mask(c.analog[static_cast<std::size_t>(source_)], source_, c.samplerate_hz,
                                      c.trigger_sample, tolerance_h_, tolerance_v_,

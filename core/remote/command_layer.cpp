@@ -12,7 +12,6 @@
 #include "core/files/csv_capture.h"
 #include "core/files/dat_file.h"
 #include "core/files/sigrok_session.h"
-#include "core/logic/logic_bytes.h"
 #include "core/panel/mask_run.h"
 #include "core/panel/panel_controller.h"
 #include "core/panel/statistics_feeder.h"
@@ -648,15 +647,7 @@ bool CommandLayer::interchange(Call& call) {
         return client.report(ScpiError::ExecutionError, "no whole frame to save"), true;
     const auto folder = ctx.program_folder.ensure_user_folder(scope_.logic_mode ? UserFolder::LogicData : UserFolder::Data);
     if (!folder) return client.report(ScpiError::ExecutionError, "File Save Error"), true;
-    const std::span<const uint16_t> frame(scope_.frame_samples(), scope_.frame_length());
-    files::Capture capture;
-    if (scope_.logic_mode) {
-        capture = files::logic_capture(ctx.logic_frame_settings, frame, centred_trigger_sample(ctx.logic_frame_settings));
-    } else {
-        const Torv& s = ctx.frame_settings;
-        capture = files::analog_capture(frame, files::text_scaling(s, ctx.counts_per_div),
-                                        {s.time_base, ctx.device_model, s.a_volt_div, s.b_volt_div, scope_.trigger_position()});
-    }
+    const files::Capture capture = files::capture_on_display(scope_);
     const std::string path = (*folder / name).string();
     const bool ok = session ? files::write_sigrok_session(path, capture).empty()
                             : files::write_text_file(path, files::capture_csv(capture));

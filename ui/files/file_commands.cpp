@@ -10,7 +10,6 @@
 #include "core/files/csv_capture.h"
 #include "core/files/dat_file.h"
 #include "core/files/sigrok_session.h"
-#include "core/logic/logic_bytes.h"
 #include "core/files/mode_file.h"
 #include "core/files/settings_check.h"
 #include "core/files/text_export.h"
@@ -352,28 +351,13 @@ void TMainForm::SaveAsTxtFile1Click() {
 
 // ------------------------------------------------------------------ for other programs
 
-namespace {
-
-// The frame on display as a capture: a logic frame in logic mode, else the scope frame in volts
-// with its own settings and the trigger point as time zero.
-orv::files::Capture capture_on_display(const orv::ScopeContext& ctx, const orv::Scope& scope) {
-    if (scope.logic_mode)
-        return orv::files::logic_capture(ctx.logic_frame_settings, frame_of(scope),
-                                         orv::centred_trigger_sample(ctx.logic_frame_settings));
-    const orv::Torv& s = ctx.frame_settings;
-    return orv::files::analog_capture(frame_of(scope), orv::files::text_scaling(s, ctx.counts_per_div),
-                                      {s.time_base, ctx.device_model, s.a_volt_div, s.b_volt_div, scope.trigger_position()});
-}
-
-} // namespace
-
 void TMainForm::SaveAsSigrokSession1Click() {
     if (ctx_.current_settings.run_mode == orv::RunMode::NoDevice || frame_of(*scope_).empty()) return;
     const QString name = files_->choose_file(
         {true, tr("Save Current View As sigrok Session"), QStringLiteral("*.sr|*.sr"), QStringLiteral("sr"),
          folder_of(ctx_, scope_->logic_mode ? orv::UserFolder::LogicData : orv::UserFolder::Data)});
     if (name.isEmpty()) return;
-    if (!orv::files::write_sigrok_session(name.toStdString(), capture_on_display(ctx_, *scope_)).empty())
+    if (!orv::files::write_sigrok_session(name.toStdString(), orv::files::capture_on_display(*scope_)).empty())
         message(tr(kFileSave), "File Save Error");
 }
 
@@ -382,7 +366,7 @@ void TMainForm::SaveAsCsv1Click() {
     const QString name = files_->choose_file({true, tr("Save Current View As CSV File"), QStringLiteral("*.csv|*.csv"),
                                               QStringLiteral("csv"), folder_of(ctx_, orv::UserFolder::Excel)});
     if (name.isEmpty()) return;
-    if (!orv::files::write_text_file(name.toStdString(), orv::files::capture_csv(capture_on_display(ctx_, *scope_))))
+    if (!orv::files::write_text_file(name.toStdString(), orv::files::capture_csv(orv::files::capture_on_display(*scope_))))
         message(tr(kFileSave), "File Save Error");
 }
 
