@@ -1374,6 +1374,18 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
         <translation>从当前显示生成(&amp;M)</translation>
     </message>
     <message>
+        <source>From Reference F&amp;ile...</source>
+        <translation>从参考波形文件(&amp;I)...</translation>
+    </message>
+    <message>
+        <source>Reference For The Mask</source>
+        <translation>模板的参考波形</translation>
+    </message>
+    <message>
+        <source>Captures (*.dat *.csv *.sr)</source>
+        <translation>采集文件 (*.dat *.csv *.sr)</translation>
+    </message>
+    <message>
         <source>&amp;Open Mask...</source>
         <translation>打开模板(&amp;O)...</translation>
     </message>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// "Mask Test" in the window against the simulated instrument: a mask with room passes every frame;
+// "Mask Test" in the window against the simulated instrument: a mask with room (from the frame on
+// display or from a reference file) passes every frame;
 // one without room fails, saves the failing frame as a data file and, with "stop", holds that
 // very frame on display.
 #include "front_panel_fixture.h"
@@ -43,6 +44,20 @@ TEST_F(MaskWindow, RoomyMaskPassesAndATightOneHoldsAndSavesTheFailingFrame) {
     const auto& t = window->run().tester();
     tolerance(1.0, 2.0);
     ASSERT_TRUE(window->make_from_display());
+    window->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.tested() >= 20; }, 10000)) << t.tested();
+    EXPECT_EQ(t.failed(), 0u);
+    window->stop();
+
+    // The same from a reference: the frame on display saved as a data file.
+    const orv::Scope& shown = form().scope();
+    const orv::Torv& fs = ctx_.frame_settings;
+    const std::string ref = (folder_.path() / "ref.dat").string();
+    ASSERT_EQ(orv::files::write_dat_file(ref, {shown.frame_samples(), shown.frame_length()},
+                                         {fs.time_base, fs.a_volt_div, fs.b_volt_div, fs.a_position, fs.b_position}),
+              orv::files::DatStatus::Ok);
+    ASSERT_TRUE(window->make_from_reference_file(QString::fromStdString(ref)));
+    EXPECT_FALSE(window->make_from_reference_file(QStringLiteral("/nonexistent.csv")));
     window->start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return t.tested() >= 20; }, 10000)) << t.tested();
     EXPECT_EQ(t.failed(), 0u);

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "core/files/mask_file.h"
+#include "core/panel/reference.h"
 #include "core/scope/acquisition.h"
 #include "core/scope/worker_jobs.h"
 #include "ui/main_window/main_form.h"
@@ -52,11 +53,14 @@ TMaskTestForm::TMaskTestForm(TMainForm& form, QWidget* parent)
     auto* mask_row = new QHBoxLayout;
     auto* make = new QPushButton(tr("&Make From Display"), this);
     make->setObjectName(QStringLiteral("make"));
+    auto* from_file = new QPushButton(tr("From Reference F&ile..."), this);
+    from_file->setObjectName(QStringLiteral("from_file"));
     auto* open = new QPushButton(tr("&Open Mask..."), this);
     open->setObjectName(QStringLiteral("open"));
     auto* save = new QPushButton(tr("Sa&ve Mask..."), this);
     save->setObjectName(QStringLiteral("save"));
     mask_row->addWidget(make);
+    mask_row->addWidget(from_file);
     mask_row->addWidget(open);
     mask_row->addWidget(save);
     col->addLayout(mask_row);
@@ -94,6 +98,11 @@ TMaskTestForm::TMaskTestForm(TMainForm& form, QWidget* parent)
     col->addWidget(counts_);
 
     connect(make, &QPushButton::clicked, this, [this] { make_from_display(); });
+    connect(from_file, &QPushButton::clicked, this, [this] {
+        const QString name = QFileDialog::getOpenFileName(this, tr("Reference For The Mask"), folder_->text(),
+                                                          tr("Captures (*.dat *.csv *.sr)"));
+        if (!name.isEmpty()) make_from_reference_file(name);
+    });
     connect(open, &QPushButton::clicked, this, &TMaskTestForm::open_mask);
     connect(save, &QPushButton::clicked, this, &TMaskTestForm::save_mask);
     connect(start_, &QPushButton::clicked, this, &TMaskTestForm::start);
@@ -117,6 +126,25 @@ bool TMaskTestForm::make_from_display() {
     if (!ok) show_message_box(tr("No whole frame on display to make a mask from.").toStdString(), "Mask Test");
     refresh();
     return ok;
+}
+
+bool TMaskTestForm::make_from_reference_file(const QString& path) {
+    take_controls();
+    const int channel = source_->currentIndex();
+    const orv::ScopeContext& ctx = form_.context();
+    const orv::panel::ReferenceLoad r = orv::panel::load_reference(path.toStdString(), channel, ctx);
+    if (!r.ok) {
+        show_message_box(path.toStdString() + ": " + r.message, "Mask Test");
+        return false;
+    }
+    const orv::Torv& s = ctx.current_settings;
+    const orv::panel::Reference& ref = r.reference;
+    run_.set_mask(orv::mask::make_mask(ref.volts, channel, ref.samplerate_hz, ref.trigger_sample, run_.tolerance_h(),
+                                       run_.tolerance_v(),
+                                       static_cast<double>(ref.samplerate_hz) * s.time_per_div_ms / 1000.0,
+                                       channel ? s.b_volts_per_div : s.a_volts_per_div));
+    refresh();
+    return true;
 }
 
 void TMaskTestForm::start() {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// "Mask Test": makes a mask from the frame on display (channel, tolerance in divisions) or opens
-// a mask file, saves it, and tests every complete frame while started: the counts and the fail
+// "Mask Test": makes a mask from the frame on display or a reference file (channel, tolerance in
+// divisions) or opens a mask file, saves it, and tests every complete frame while started: the counts and the fail
 // rate; on a failing frame it can stop (Hold, the failing frame stays on display), beep and
 // save the frame as a data file into a folder. Frames are tested as the engine commits them
 // (each once); the Hold is pressed after the tick, as a click would.
@@ -32,6 +32,9 @@ public:
     orv::panel::MaskRun& run() { return run_; }
     // The buttons' work.
     bool make_from_display();
+    // The mask around a reference read from a data file, a CSV file or a sigrok session (the
+    // channel chosen here); the tolerance in divisions of the scales on the panel now.
+    bool make_from_reference_file(const QString& path);
     void start();
     void stop();
     void reset();
