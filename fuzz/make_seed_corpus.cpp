@@ -201,7 +201,8 @@ void recorder_sets(const Bytes& block) {
 }
 
 // A short stretch of the block capture as a sigrok session, a CSV file and a mask; a logic
-// session from eight bytes of it.
+// session from eight bytes of it. The sessions' zip entries carry the time they were written, so
+// those two seeds differ at every run; keep the committed ones unless the format changed.
 void interchange_files(const Bytes& block) {
     const std::vector<uint16_t> samples = samples_of(block);
     // From the middle of the frame, where the signal is.
