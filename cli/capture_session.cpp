@@ -112,6 +112,8 @@ std::string parse_capture_options(Args args, CaptureOptions& o, bool needs_out) 
             std::string error;
             if (!value(v) || !sim::parse_bus(v, &error)) return error.empty() ? bad : error;
             o.sim_bus = std::string(v);
+        } else if (a == "--sim-glitch-every") {
+            if (!value(v) || !parse_number(v, o.sim_glitch_every, 1, 1000000)) return "--sim-glitch-every needs 1..1000000";
         } else if (a == "--out") {
             if (!value(v) || v.empty()) return bad;
             o.out = std::string(v);
@@ -124,7 +126,8 @@ std::string parse_capture_options(Args args, CaptureOptions& o, bool needs_out) 
     if (!needs_out && !o.out.empty()) return "unknown argument --out";
     if (!o.logic && (o.logic_rate || o.trigger_byte)) return "--rate and --trigger-byte need --logic";
     if ((o.sim_logic_a || o.sim_logic_b) && !o.simulate) return "--sim-logic-a/b need --simulate";
-    if ((o.sim_signal_a || o.sim_signal_b || o.sim_bus) && !o.simulate) return "--sim-signal-a/b and --sim-bus need --simulate";
+    if ((o.sim_signal_a || o.sim_signal_b || o.sim_bus || o.sim_glitch_every) && !o.simulate)
+        return "--sim-signal-a/b, --sim-bus and --sim-glitch-every need --simulate";
     if (o.logic && (o.trigger_edge == kTriggerEdgeLevel || o.trigger_level || o.trigger_percent))
         return "--logic triggers on an edge or a trigger byte";
     return {};
@@ -159,15 +162,17 @@ int CaptureSession::start(CaptureOptions& o, const char* verb) {
         so.devices[0].instrument.id = sim::default_id(0);
         if (o.sim_logic_a) so.devices[0].instrument.logic[0] = *sim::parse_logic(*o.sim_logic_a);
         if (o.sim_logic_b) so.devices[0].instrument.logic[1] = *sim::parse_logic(*o.sim_logic_b);
-        if (o.sim_signal_a) so.devices[0].instrument.signal[0] = *sim::parse_signal(*o.sim_signal_a);
-        if (o.sim_signal_b) so.devices[0].instrument.signal[1] = *sim::parse_signal(*o.sim_signal_b);
+        auto& signal = so.devices[0].instrument.signal;
+        if (o.sim_signal_a) signal[0] = *sim::parse_signal(*o.sim_signal_a);
+        if (o.sim_signal_b) signal[1] = *sim::parse_signal(*o.sim_signal_b);
         if (o.sim_bus) {
             const auto lines = *sim::parse_bus(*o.sim_bus);
             for (std::size_t ch = 0; ch < 2; ++ch) {
                 so.devices[0].instrument.logic[ch] = lines[ch];
-                so.devices[0].instrument.signal[ch] = sim::pattern_signal(lines[ch]);
+                signal[ch] = sim::pattern_signal(lines[ch]);
             }
         }
+        for (auto& s : signal) s.glitch_every = o.sim_glitch_every;
         host_ = sim::SimulatorHost::start(so, &error);
         if (!host_) return fail(verb, "cannot start the simulator: " + error);
         ::setenv("ORBLINK_DEVICE_DIR", host_->directory().c_str(), 1);

@@ -36,8 +36,10 @@ struct CaptureOptions {
     std::optional<int> logic_rate;
     std::optional<std::string> trigger_byte;
     std::optional<std::string> sim_logic_a, sim_logic_b;
-    // The simulator's analog inputs (--sim-signal-a/b SIGNAL) and a bus on both (--sim-bus BUS).
+    // The simulator's analog inputs (--sim-signal-a/b SIGNAL, --sim-glitch-every N) and a bus on
+    // both (--sim-bus BUS).
     std::optional<std::string> sim_signal_a, sim_signal_b, sim_bus;
+    int sim_glitch_every = 0;
 };
 
 // The options after the verb. Returns an empty string on success, else the message. Without

@@ -15,6 +15,7 @@
 #include "cli/capture_session.h"
 #include "core/decode/decode_controller.h"
 #include "core/panel/autoset.h"
+#include "core/panel/mask_run.h"
 #include "core/panel/statistics_feeder.h"
 #include "core/remote/command_layer.h"
 #include "core/remote/engine_control.h"
@@ -162,6 +163,9 @@ int serve(const GlobalOptions& global, Args args) {
     remote::CommandLayer layer(scope, control, ORV_VERSION);
     layer.set_statistics(&statistics);
     layer.set_decoding(&hooks.decoding);
+    // The :MASK test, fed like the statistics; no action on a failing frame here.
+    panel::MaskRun masks(scope);
+    layer.set_mask_run(&masks);
     remote::TcpServer server(layer);
     if (const std::string error = server.listen(address, static_cast<uint16_t>(port)); !error.empty())
         return fail(kVerb, "cannot listen on " + address + " port " + std::to_string(port) + ": " + error);
@@ -186,6 +190,7 @@ int serve(const GlobalOptions& global, Args args) {
             if (next_tick < now) next_tick = now + std::chrono::milliseconds(40);
             scope.ReadTimerTimer();
             statistics.feed_display();
+            masks.feed_display();
             control.autoset().tick();
             if (scope.search().running() && now >= next_search) {
                 scope.search().tick();

@@ -12,11 +12,7 @@ int dat_file_error(const char* command, const std::string& path, files::DatStatu
     return file_error(command, path, "Can't perform file operations: Open, Read or Close.");
 }
 
-std::unique_ptr<OpenedDatFile> open_dat_file(const GlobalOptions& options, const std::string& path, int model,
-                                             const char* command) {
-    if (!input_file_ok(command, path)) return nullptr;
-    auto opened = std::make_unique<OpenedDatFile>();
-    ScopeContext& ctx = opened->ctx;
+bool open_program_context(const GlobalOptions& options, int model, const char* command, ScopeContext& ctx) {
     ctx.program_folder = options.program_folder;
     ctx.device_model = model;
     apply_startup_defaults(ctx);
@@ -24,9 +20,18 @@ std::unique_ptr<OpenedDatFile> open_dat_file(const GlobalOptions& options, const
     if (setup.ok()) setup = load_setup_files(ctx);
     if (!setup.ok()) {
         file_error(command, setup.file.string(), setup.message());
-        return nullptr;
+        return false;
     }
     apply_user_prefs(ctx);
+    return true;
+}
+
+std::unique_ptr<OpenedDatFile> open_dat_file(const GlobalOptions& options, const std::string& path, int model,
+                                             const char* command) {
+    if (!input_file_ok(command, path)) return nullptr;
+    auto opened = std::make_unique<OpenedDatFile>();
+    ScopeContext& ctx = opened->ctx;
+    if (!open_program_context(options, model, command, ctx)) return nullptr;
 
     opened->buffer.assign(files::kDatLoadBufferEntries, 256);
     const files::DatLoad load = files::read_dat_file(

@@ -25,6 +25,10 @@ struct OpenedDatFile {
 // Reports why a data file could not be read under `command`; returns kExitFailure.
 int dat_file_error(const char* command, const std::string& path, files::DatStatus status);
 
+// The program folder's setup files and preferences loaded into `ctx` as the window starts. False
+// after printing the reason to stderr.
+bool open_program_context(const GlobalOptions& options, int model, const char* command, ScopeContext& ctx);
+
 // nullptr after printing the reason to stderr (prefixed with "orv5800-cli `command`").
 std::unique_ptr<OpenedDatFile> open_dat_file(const GlobalOptions& options, const std::string& path, int model,
                                              const char* command);

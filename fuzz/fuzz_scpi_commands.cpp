@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "core/panel/mask_run.h"
 #include "core/remote/client_session.h"
 #include "core/remote/command_layer.h"
 #include "core/remote/engine_control.h"
@@ -22,6 +23,7 @@ struct Rig {
         ctx.program_folder = orv::ProgramFolder("/dev/null/orv_fuzz");
         orv::apply_startup_defaults(ctx);
         scope.start();
+        layer.set_mask_run(&masks);
     }
     orv::ScopeContext ctx;
     orv::NoDeviceLibrary lib;
@@ -30,6 +32,7 @@ struct Rig {
     orv::Scope scope{ctx, lib, ui, hooks};
     orv::remote::EngineControl control{scope};
     orv::remote::CommandLayer layer{scope, control, "0"};
+    orv::panel::MaskRun masks{scope};
 };
 
 } // namespace

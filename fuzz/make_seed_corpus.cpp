@@ -14,7 +14,12 @@
 #include <vector>
 
 #include "core/calibration/offset_table.h"
+#include "core/analysis/mask.h"
+#include "core/files/capture.h"
+#include "core/files/csv_capture.h"
 #include "core/files/dat_file.h"
+#include "core/files/mask_file.h"
+#include "core/files/sigrok_session.h"
 #include "core/files/mode_file.h"
 #include "core/logic/logic_settings.h"
 #include "core/recorder/recorder_set.h"
@@ -207,6 +212,34 @@ void decode_stacks() {
         {"missing", "i2c:scl=a"},
     };
     for (const auto& [name, text] : stacks) seed("fuzz_decode_stack", name, Bytes(text.begin(), text.end()));
+// A short stretch of the block capture as a sigrok session, a CSV file and a mask; a logic
+// session from eight bytes of it. The sessions' zip entries carry the time they were written, so
+// those two seeds differ at every run; keep the committed ones unless the format changed.
+void interchange_files(const Bytes& block) {
+    const std::vector<uint16_t> samples = samples_of(block);
+    // From the middle of the frame, where the signal is.
+    const std::size_t from = samples.size() / 4 * 2;
+    const std::span<const uint16_t> some =
+        std::span(samples).subspan(from, std::min<std::size_t>(samples.size() - from, 400));
+    const orv::files::Capture analog =
+        orv::files::analog_capture(some, {0, 0, 5.0, 5.0, 25.0}, {7, 1, 6, 6, 100});
+    const fs::path dir = fs::temp_directory_path() / "orv-seed-sigrok";
+    fs::create_directories(dir);
+    orv::LogicSettings logic_settings = orv::default_logic_settings();
+    logic_settings.rate_index = 9;
+    logic_settings.sample_count = 64;
+    const orv::files::Capture logic = orv::files::logic_capture(logic_settings, some.first(16), 32);
+    for (const auto& [name, capture] : {std::pair{"analog", &analog}, std::pair{"logic", &logic}}) {
+        const fs::path file = dir / name;
+        if (!orv::files::write_sigrok_session(file.string(), *capture).empty()) std::exit(1);
+        seed("fuzz_sigrok_session", name, read_file(file));
+    }
+    fs::remove_all(dir);
+    const auto text = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
+    seed("fuzz_capture_csv", "analog", text(orv::files::capture_csv(analog)));
+    seed("fuzz_capture_csv", "logic", text(orv::files::capture_csv(logic)));
+    const orv::mask::Mask mask = orv::mask::make_mask(analog.analog[0], 0, analog.samplerate_hz, 100, 0.1, 0.2, 250, 5);
+    seed("fuzz_mask_file", "sine", text(orv::files::mask_text(mask)));
 }
 
 } // namespace
@@ -227,5 +260,6 @@ int main(int argc, char** argv) {
     mode_files();
     recorder_sets(block);
     decode_stacks();
+    interchange_files(block);
     return 0;
 }

@@ -2,12 +2,17 @@
 #include "core/remote/command_layer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cmath>
 #include <span>
 
 #include "core/analysis/measurement_statistics.h"
+#include "core/files/capture.h"
+#include "core/files/csv_capture.h"
 #include "core/files/dat_file.h"
+#include "core/files/sigrok_session.h"
+#include "core/panel/mask_run.h"
 #include "core/panel/panel_controller.h"
 #include "core/panel/statistics_feeder.h"
 #include "core/scope/acquisition.h"
@@ -152,7 +157,7 @@ bool CommandLayer::execute_command(Call& call) {
         return true;
     }
     return acquisition(call) || channel(call) || timebase(call) || measure(call) || waveform(call) || files(call) ||
-           decoding(call);
+           interchange(call) || mask(call) || decoding(call);
 }
 
 bool CommandLayer::decoding(Call& call) {
@@ -656,6 +661,95 @@ bool CommandLayer::files(Call& call) {
         return true;
     }
     return false;
+}
+
+// ":SAVE:SESSion "name"" and ":SAVE:CSV "name"": the frame on display (a logic frame in logic
+// mode) as a sigrok session or CSV file in the user data folder, for other programs.
+bool CommandLayer::interchange(Call& call) {
+    const bool session = call.is("SAVE:SESSion");
+    if (!session && !call.is("SAVE:CSV")) return false;
+    ClientState& client = call.client;
+    if (call.cmd.query) return false;
+    if (!call.setter_arity()) return true;
+    std::string name(unquote(call.arg()));
+    if (!plain_file_name(name)) return client.report(ScpiError::IllegalParameterValue, "file name"), true;
+    const std::string_view ext = session ? files::kSigrokExtension : files::kCsvExtension;
+    if (name.size() < ext.size() + 1 || !std::equal(ext.begin(), ext.end(), name.end() - static_cast<std::ptrdiff_t>(ext.size()),
+                                                    [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
+        name += ext;
+    const ScopeContext& ctx = scope_.context();
+    if (ctx.current_settings.run_mode == RunMode::NoDevice || !scope_.frame_samples() || scope_.frame_serial() == 0)
+        return client.report(ScpiError::ExecutionError, "no whole frame to save"), true;
+    const auto folder = ctx.program_folder.ensure_user_folder(scope_.logic_mode ? UserFolder::LogicData : UserFolder::Data);
+    if (!folder) return client.report(ScpiError::ExecutionError, "File Save Error"), true;
+    const files::Capture capture = files::capture_on_display(scope_);
+    const std::string path = (*folder / name).string();
+    const bool ok = session ? files::write_sigrok_session(path, capture).empty()
+                            : files::write_text_file(path, files::capture_csv(capture));
+    if (!ok) client.report(ScpiError::ExecutionError, "File Save Error");
+    return true;
+}
+
+// ":MASK:ENABle ON|OFF" (starting without a mask makes one from the frame on display),
+// ":MASK:SOURce CHANnel1|CHANnel2", ":MASK:TOLerance H,V" (divisions), ":MASK:CREate" (the mask
+// from the frame on display), ":MASK:COUNt?" (tested, passed, failed), ":MASK:RATE?" (failed
+// share in percent), ":MASK:RESet" (the counts).
+bool CommandLayer::mask(Call& call) {
+    if (!call.is("MASK:ENABle") && !call.is("MASK:SOURce") && !call.is("MASK:TOLerance") && !call.is("MASK:CREate") &&
+        !call.is("MASK:COUNt") && !call.is("MASK:RATE") && !call.is("MASK:RESet"))
+        return false;
+    ClientState& client = call.client;
+    const ParsedCommand& c = call.cmd;
+    if (!mask_run_) return client.report(ScpiError::ExecutionError, "no mask test here"), true;
+    panel::MaskRun& run = *mask_run_;
+    const auto no_args = [&] {
+        if (!c.args.empty()) client.report(ScpiError::ParameterNotAllowed);
+        return c.args.empty();
+    };
+    if (call.is("MASK:COUNt") || call.is("MASK:RATE")) {
+        if (!c.query) return false;
+        if (!no_args()) return true;
+        const mask::MaskTester& t = run.tester();
+        if (call.is("MASK:RATE")) return call.number(100.0 * t.fail_rate()), true;
+        call.answer += std::to_string(t.tested()) + "," + std::to_string(t.passed()) + "," + std::to_string(t.failed());
+        return true;
+    }
+    if (call.is("MASK:RESet") || call.is("MASK:CREate")) {
+        if (c.query) return false;
+        if (!no_args()) return true;
+        if (call.is("MASK:RESet")) run.reset_counts();
+        else if (!run.make_from_display()) client.report(ScpiError::SettingsConflict, "no whole scope frame on display");
+        return true;
+    }
+    if (call.is("MASK:TOLerance")) {
+        if (c.query) {
+            if (!no_args()) return true;
+            call.number(run.tolerance_h());
+            call.answer += ',';
+            call.number(run.tolerance_v());
+            return true;
+        }
+        if (c.args.size() != 2) return client.report(c.args.empty() ? ScpiError::MissingParameter : ScpiError::ParameterNotAllowed), true;
+        const auto h = parse_number(c.args[0], "DIV");
+        const auto v = parse_number(c.args[1], "DIV");
+        if (!h || !v) return client.report(ScpiError::SyntaxError), true;
+        if (!run.set_tolerance(*h, *v)) client.report(ScpiError::DataOutOfRange, "0..10,0..8 divisions");
+        return true;
+    }
+    if (!call.setter_arity()) return true;
+    if (call.is("MASK:SOURce")) {
+        if (c.query) return call.answer += run.source() ? "CHAN2" : "CHAN1", true;
+        const int ch = channel_argument(call.arg());
+        if (ch < 0) return client.report(ScpiError::IllegalParameterValue), true;
+        run.set_source(ch);
+        return true;
+    }
+    // ENABle
+    if (c.query) return call.answer += run.enabled() ? '1' : '0', true;
+    const auto on = parse_boolean(call.arg());
+    if (!on) return client.report(ScpiError::IllegalParameterValue), true;
+    if (!run.set_enabled(*on)) client.report(ScpiError::SettingsConflict, "no mask and no whole scope frame on display");
+    return true;
 }
 
 } // namespace orv::remote

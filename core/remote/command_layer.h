@@ -22,6 +22,7 @@ namespace orv {
 class Scope;
 }
 namespace orv::panel {
+class MaskRun;
 class StatisticsFeeder;
 }
 
@@ -69,6 +70,8 @@ public:
     void set_statistics(panel::StatisticsFeeder* statistics) { statistics_ = statistics; }
     // The protocol decoding :DECode reaches; without it those commands report -200.
     void set_decoding(DecodePort* decoding) { decoding_ = decoding; }
+    // The mask test the :MASK commands drive; without one they report -200.
+    void set_mask_run(panel::MaskRun* run) { mask_run_ = run; }
 
 private:
     struct Call;
@@ -82,6 +85,9 @@ private:
     bool waveform(Call& call);
     bool files(Call& call);
     bool decoding(Call& call);
+    // :SAVE:SESSion and :SAVE:CSV, the frame on display for other programs; :MASK.
+    bool interchange(Call& call);
+    bool mask(Call& call);
     // Whole pairs of the frame on display before the first end-of-data code.
     uint32_t waveform_points() const;
     bool frame_complete() const;
@@ -96,6 +102,7 @@ private:
     MeasureResult measure_;
     panel::StatisticsFeeder* statistics_ = nullptr;
     DecodePort* decoding_ = nullptr;
+    panel::MaskRun* mask_run_ = nullptr;
 };
 
 } // namespace orv::remote

@@ -750,6 +750,18 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
         <translation>导出到 Excel(&amp;E)</translation>
     </message>
     <message>
+        <source>Save As sigrok &amp;Session</source>
+        <translation>另存为 sigrok 会话(&amp;S)</translation>
+    </message>
+    <message>
+        <source>Save As &amp;CSV</source>
+        <translation>另存为 CSV(&amp;C)</translation>
+    </message>
+    <message>
+        <source>Mas&amp;k Test...</source>
+        <translation>模板测试(&amp;K)...</translation>
+    </message>
+    <message>
         <source>Vie&amp;w</source>
         <translation>视图(&amp;W)</translation>
     </message>
@@ -1078,6 +1090,14 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
         <translation>将当前视图保存为文本文件</translation>
     </message>
     <message>
+        <source>Save Current View As sigrok Session</source>
+        <translation>将当前视图保存为 sigrok 会话</translation>
+    </message>
+    <message>
+        <source>Save Current View As CSV File</source>
+        <translation>将当前视图保存为 CSV 文件</translation>
+    </message>
+    <message>
         <source>Record As Txt File</source>
         <translation>记录为文本文件</translation>
     </message>
@@ -1321,6 +1341,109 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
     <message>
         <source>Logic Scope On/Off </source>
         <translation>逻辑示波器开/关</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ui::TMaskTestForm</name>
+    <message>
+        <source>Mask Test</source>
+        <translation>模板测试</translation>
+    </message>
+    <message>
+        <source>Channel A</source>
+        <translation>通道 A</translation>
+    </message>
+    <message>
+        <source>Channel B</source>
+        <translation>通道 B</translation>
+    </message>
+    <message>
+        <source>&amp;Channel:</source>
+        <translation>通道(&amp;C):</translation>
+    </message>
+    <message>
+        <source>&amp;Horizontal tolerance (div):</source>
+        <translation>水平容差（格）(&amp;H):</translation>
+    </message>
+    <message>
+        <source>&amp;Vertical tolerance (div):</source>
+        <translation>垂直容差（格）(&amp;V):</translation>
+    </message>
+    <message>
+        <source>&amp;Make From Display</source>
+        <translation>从当前显示生成(&amp;M)</translation>
+    </message>
+    <message>
+        <source>From Reference F&amp;ile...</source>
+        <translation>从参考波形文件(&amp;I)...</translation>
+    </message>
+    <message>
+        <source>Reference For The Mask</source>
+        <translation>模板的参考波形</translation>
+    </message>
+    <message>
+        <source>Captures (*.dat *.csv *.sr)</source>
+        <translation>采集文件 (*.dat *.csv *.sr)</translation>
+    </message>
+    <message>
+        <source>&amp;Open Mask...</source>
+        <translation>打开模板(&amp;O)...</translation>
+    </message>
+    <message>
+        <source>Sa&amp;ve Mask...</source>
+        <translation>保存模板(&amp;V)...</translation>
+    </message>
+    <message>
+        <source>On failure: s&amp;top (Hold)</source>
+        <translation>失败时：停止（保持）(&amp;T)</translation>
+    </message>
+    <message>
+        <source>On failure: &amp;beep</source>
+        <translation>失败时：蜂鸣(&amp;B)</translation>
+    </message>
+    <message>
+        <source>On failure: save the frame into the &amp;folder</source>
+        <translation>失败时：将该帧保存到文件夹(&amp;F)</translation>
+    </message>
+    <message>
+        <source>&amp;Start</source>
+        <translation>开始(&amp;S)</translation>
+    </message>
+    <message>
+        <source>St&amp;op</source>
+        <translation>停止(&amp;O)</translation>
+    </message>
+    <message>
+        <source>&amp;Reset</source>
+        <translation>复位(&amp;R)</translation>
+    </message>
+    <message>
+        <source>No whole frame on display to make a mask from.</source>
+        <translation>当前没有完整的帧可用于生成模板。</translation>
+    </message>
+    <message>
+        <source>No mask</source>
+        <translation>无模板</translation>
+    </message>
+    <message>
+        <source>Mask of channel %1: %2 samples, tolerance %3 / %4 div</source>
+        <translation>通道 %1 的模板：%2 个采样点，容差 %3 / %4 格</translation>
+    </message>
+    <message>
+        <source>Frames: %1   Passed: %2   Failed: %3   Fail rate: %4 %</source>
+        <translation>帧数：%1   通过：%2   失败：%3   失败率：%4 %</translation>
+    </message>
+    <message>
+        <source>Open Mask</source>
+        <translation>打开模板</translation>
+    </message>
+    <message>
+        <source>Masks (*.mask)</source>
+        <translation>模板 (*.mask)</translation>
+    </message>
+    <message>
+        <source>Save Mask</source>
+        <translation>保存模板</translation>
     </message>
 </context>
 <context>

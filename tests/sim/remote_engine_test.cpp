@@ -14,7 +14,10 @@
 #include "core/analysis/peak_pass.h"
 #include "core/calibration/calibration_data.h"
 #include "core/engine_fakes.h"
+#include "core/files/csv_capture.h"
 #include "core/files/dat_file.h"
+#include "core/files/sigrok_session.h"
+#include "core/panel/mask_run.h"
 #include "core/panel/autoset.h"
 #include "core/remote/command_layer.h"
 #include "core/remote/engine_control.h"
@@ -268,4 +271,39 @@ TEST_F(RemoteEngine, AutoscaleFramesTheInputsAndOpcWaitsForIt) {
     const double periods = 1000.0 * 10 * std::stod(run(":TIM:SCAL?"));
     EXPECT_GE(periods, 2.0 - 1e-9);
     EXPECT_LE(periods, 5.0 + 1e-9);
+}
+
+// The mask commands drive the mask test serve feeds after each tick; the frame on display is
+// saved as a sigrok session and a CSV file with the same volts.
+TEST_F(RemoteEngine, MaskCommandsCountWholeFramesAndTheFrameSavesForOtherPrograms) {
+    panel::MaskRun masks(*scope);
+    EXPECT_EQ(run(":MASK:COUN?"), "");
+    EXPECT_EQ(run(":SYST:ERR?"), "-200,\"Execution error;no mask test here\"");
+    layer->set_mask_run(&masks);
+    EXPECT_EQ(run(":MASK:TOL 0.05,0.3;:MASK:TOL?;:MASK:SOUR CHAN2;:MASK:SOUR?;:MASK:ENAB?"), "5.000000E-02,3.000000E-01;CHAN2;0");
+    EXPECT_EQ(run(":MASK:TOL 11,0;:SYST:ERR?"), "-222,\"Data out of range;0..10,0..8 divisions\"");
+    run(":MASK:SOUR CHAN1");
+    ASSERT_TRUE(run_until([&] { return scope->frame_serial() != 0; }));
+    EXPECT_EQ(run(":MASK:ENAB ON;:MASK:ENAB?"), "1") << "the mask made from the frame on display";
+    EXPECT_EQ(masks.tester().mask().channel, 0);
+    uint64_t tested = 0;
+    ASSERT_TRUE(run_until([&] {
+        tested += masks.feed_display().tested;
+        return masks.tester().tested() >= 5;
+    }));
+    const mask::MaskTester& t = masks.tester();
+    EXPECT_EQ(tested, t.tested());
+    EXPECT_EQ(run(":MASK:COUN?"), std::to_string(t.tested()) + "," + std::to_string(t.passed()) + "," +
+                                      std::to_string(t.failed()));
+    EXPECT_EQ(run(":MASK:RES;:MASK:COUN?;:MASK:RATE?"), "0,0,0;0.000000E+00");
+
+    hold_a_frame();
+    EXPECT_EQ(run(":SAVE:SESS \"cap\";:SAVE:CSV 'cap.CSV';:SYST:ERR?"), "0,\"No error\"");
+    const auto sr = files::read_sigrok_session((home / "user_data" / "cap.sr").string());
+    ASSERT_TRUE(sr.ok) << sr.message;
+    const auto csv = files::read_capture_csv_file((home / "user_data" / "cap.CSV").string());
+    ASSERT_TRUE(csv.ok) << csv.message;
+    EXPECT_EQ(sr.capture.samples(), scope->frame_length() / 2);
+    EXPECT_EQ(csv.capture.analog, sr.capture.analog);
+    EXPECT_EQ(csv.capture.trigger_sample, scope->trigger_position());
 }

@@ -5,7 +5,9 @@
 // delete.
 #include "front_panel_fixture.h"
 
+#include "core/files/csv_capture.h"
 #include "core/files/mode_file.h"
+#include "core/files/sigrok_session.h"
 #include "djpeg_decode.h"
 #include "core/scope/register_command.h"
 #include "ui/application/application.h"
@@ -116,7 +118,8 @@ TEST_F(FilesWindow, DataFileOpensIntoBothSettingsRecords) {
     ctx_.current_settings.run_mode = orv::RunMode::NoDevice;
     for (auto handler : {&orv::ui::TMainForm::Save3Click, &orv::ui::TMainForm::Open3Click,
                          &orv::ui::TMainForm::ModeSave1Click, &orv::ui::TMainForm::ModeRestore1Click,
-                         &orv::ui::TMainForm::SaveAsTxtFile1Click, &orv::ui::TMainForm::Delete1Click})
+                         &orv::ui::TMainForm::SaveAsTxtFile1Click, &orv::ui::TMainForm::Delete1Click,
+                         &orv::ui::TMainForm::SaveAsSigrokSession1Click, &orv::ui::TMainForm::SaveAsCsv1Click})
         (form().*handler)();
     EXPECT_TRUE(requests.empty());
     ctx_.current_settings.run_mode = orv::RunMode::Hold;
@@ -218,6 +221,30 @@ TEST_F(FilesWindow, TextSnapshotHasOneLinePerPair) {
     ASSERT_TRUE(text.startsWith("Data From\tRTM5800\r\nDate\t"));
     const int start = text.indexOf("\r\nA\tB\r\n") + 7;
     EXPECT_EQ(text.mid(start).count("\r\n"), static_cast<int>(form().scope().frame_length() / 2));
+}
+
+// "Save As sigrok Session" and "Save As CSV": the frame on display with the same volts in both,
+// time zero at the trigger point.
+TEST_F(FilesWindow, FrameOnDisplaySavesForOtherPrograms) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form().scope().frame_serial() != 0; }, 5000));
+    hold();
+    chosen = file("view.sr");
+    form().SaveAsSigrokSession1Click();
+    EXPECT_EQ(requests.back().title, QStringLiteral("Save Current View As sigrok Session"));
+    EXPECT_EQ(requests.back().filter, QStringLiteral("*.sr|*.sr"));
+    const auto sr = orv::files::read_sigrok_session(chosen.toStdString());
+    ASSERT_TRUE(sr.ok) << sr.message;
+    EXPECT_EQ(sr.capture.samples(), form().scope().frame_length() / 2);
+    EXPECT_EQ(sr.capture.analog_names, (std::vector<std::string>{"A", "B"}));
+
+    chosen = file("view.csv");
+    form().SaveAsCsv1Click();
+    EXPECT_EQ(requests.back().title, QStringLiteral("Save Current View As CSV File"));
+    const auto csv = orv::files::read_capture_csv_file(chosen.toStdString());
+    ASSERT_TRUE(csv.ok) << csv.message;
+    EXPECT_EQ(csv.capture.analog, sr.capture.analog);
+    EXPECT_EQ(csv.capture.samplerate_hz, sr.capture.samplerate_hz);
+    EXPECT_EQ(csv.capture.trigger_sample, form().scope().trigger_position());
 }
 
 TEST_F(FilesWindow, SpreadsheetGetsTheFilterAndTheFile) {

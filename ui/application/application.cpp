@@ -13,6 +13,8 @@
 #include "ui/shared/message_forms.h"
 #include "ui/application/placeholder_forms.h"
 #include "ui/recorder/recorder_forms.h"
+#include "core/remote/command_layer.h"
+#include "ui/mask/mask_test_form.h"
 #include "ui/remote/remote_form.h"
 #include "ui/main_window/search_form.h"
 
@@ -76,7 +78,8 @@ std::optional<FatalStart> Application::create() {
     main_->attach_logic([this](const QString& name) { return window(name); });
     main_->attach_help(qobject_cast<TAbout_Form*>(window(QStringLiteral("TAbout_Form"))));
     main_->attach_language_form(qobject_cast<THelp_lanuage_form*>(window(QStringLiteral("THelp_lanuage_form"))));
-    attach_remote(*main_, options_.scpi_port);
+    // The remote :MASK commands drive the mask test of the window.
+    attach_remote(*main_, options_.scpi_port)->layer().set_mask_run(&attach_mask_test(*main_)->run());
     return std::nullopt;
 }
 

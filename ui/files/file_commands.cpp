@@ -6,7 +6,10 @@
 // a failure there is queued, never modal.
 #include "ui/main_window/main_form.h"
 
+#include "core/files/capture.h"
+#include "core/files/csv_capture.h"
 #include "core/files/dat_file.h"
+#include "core/files/sigrok_session.h"
 #include "core/files/mode_file.h"
 #include "core/files/settings_check.h"
 #include "core/files/text_export.h"
@@ -143,6 +146,8 @@ void TMainForm::attach_files(const std::function<QWidget*(const QString&)>& wind
     on(action("ToolButtonModeRestore"), &TMainForm::ModeRestore1Click);
     on(action("SaveAsTxtFile1"), &TMainForm::SaveAsTxtFile1Click);
     on(action("OutputToExcel1"), &TMainForm::OutputToExcel1Click);
+    on(action("SaveAsSigrokSession1"), &TMainForm::SaveAsSigrokSession1Click);
+    on(action("SaveAsCsv1"), &TMainForm::SaveAsCsv1Click);
     on(action("PageSetup1"), &TMainForm::PageSetup1Click);
     on(action("Print1"), &TMainForm::Print1Click);
     on(action("BatchDelete1"), &TMainForm::Delete1Click);
@@ -342,6 +347,27 @@ void TMainForm::SaveAsTxtFile1Click() {
         frame_of(*scope_), orv::files::text_scaling(ctx_.current_settings, ctx_.counts_per_div), system_decimal_point(),
         regional_date(now).toStdString(), regional_time(now).toStdString(), orv::files::ColumnHeading::AB);
     if (!orv::files::write_text_file(name.toStdString(), text)) message(tr(kFileSave), "File Save Error");
+}
+
+// ------------------------------------------------------------------ for other programs
+
+void TMainForm::SaveAsSigrokSession1Click() {
+    if (ctx_.current_settings.run_mode == orv::RunMode::NoDevice || frame_of(*scope_).empty()) return;
+    const QString name = files_->choose_file(
+        {true, tr("Save Current View As sigrok Session"), QStringLiteral("*.sr|*.sr"), QStringLiteral("sr"),
+         folder_of(ctx_, scope_->logic_mode ? orv::UserFolder::LogicData : orv::UserFolder::Data)});
+    if (name.isEmpty()) return;
+    if (!orv::files::write_sigrok_session(name.toStdString(), orv::files::capture_on_display(*scope_)).empty())
+        message(tr(kFileSave), "File Save Error");
+}
+
+void TMainForm::SaveAsCsv1Click() {
+    if (ctx_.current_settings.run_mode == orv::RunMode::NoDevice || frame_of(*scope_).empty()) return;
+    const QString name = files_->choose_file({true, tr("Save Current View As CSV File"), QStringLiteral("*.csv|*.csv"),
+                                              QStringLiteral("csv"), folder_of(ctx_, orv::UserFolder::Excel)});
+    if (name.isEmpty()) return;
+    if (!orv::files::write_text_file(name.toStdString(), orv::files::capture_csv(orv::files::capture_on_display(*scope_))))
+        message(tr(kFileSave), "File Save Error");
 }
 
 void TMainForm::start_text_record(bool low_speed) {

@@ -108,6 +108,7 @@ public:
     // The trace view's width, which the controller anchors the trigger marker in.
     int view_width() const;
     orv::ScopeContext& context() { return ctx_; }
+    MainFormHooks& hooks() { return hooks_; }
     QTimer* read_timer() const { return ReadTimer; }
     TraceImage* trace_image() const { return TimeSerieimage; }
     TimeThread* time_thread() const { return time_thread_; }
@@ -147,6 +148,9 @@ public:
     void ModeSave1Click();
     void ModeRestore1Click();
     void SaveAsTxtFile1Click();
+    // The frame on display (a logic frame in logic mode) for other programs.
+    void SaveAsSigrokSession1Click();
+    void SaveAsCsv1Click();
     void HighSpeed1Click();
     void RecordAsTxtFile1Click();
     void LowSpeedRealTimeRecordSetting1Click();

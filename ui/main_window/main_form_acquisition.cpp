@@ -111,6 +111,7 @@ void TMainForm::ReadTimerTimer() {
     // The calibration data view, while it is open, follows the table in use ("Factory Setting",
     // a saved calibration, a reconnection).
     hooks_.refresh_calibration_view();
+    if (hooks_.on_tick_done) hooks_.on_tick_done();
 }
 
 void TMainForm::SearchTimerTimer() { scope_->search().tick(); }

@@ -26,6 +26,8 @@ public:
     // controls reset on a disconnect.
     std::function<void()> on_enter_logic_mode;
     std::function<void()> on_reset_logic_controls;
+    // After each acquisition tick of the window (the mask test presses Hold there).
+    std::function<void()> on_tick_done;
 
     bool calibration_running() const override { return on_calibration_running && on_calibration_running(); }
     bool calibration_dialog_showing() const override {

@@ -68,6 +68,8 @@ void TMainForm::build_menus() {
     item(save, "Save3", tr("Sa&ve"));
     item(save, "SaveAsTxtFile1", tr("Save As T&xt"));
     item(save, "OutputToExcel1", tr("Output To &Excel"));
+    item(save, "SaveAsSigrokSession1", tr("Save As sigrok &Session"));
+    item(save, "SaveAsCsv1", tr("Save As &CSV"));
 
     QMenu* view = submenu(bar, "View1", tr("Vie&w"));
     item(view, "FFT2", tr("&FFT"));
@@ -137,6 +139,7 @@ void TMainForm::build_menus() {
     item(tools, "MultimeterModule1", tr("Multimeter &Module"));
     separator(tools);
     item(tools, "RemoteControl1", tr("Remote Control (SCPI)..."));
+    item(tools, "MaskTest1", tr("Mas&k Test..."));
 
     // The logic analyser's menu; its accelerator leaves every run button's letter free.
     QMenu* device = submenu(bar, "DeviceMenu", tr("Dev&ice"));

@@ -40,6 +40,7 @@ public:
     bool start(uint16_t port, bool network);
     void stop();
     orv::remote::TcpServer& server() { return *server_; }
+    orv::remote::CommandLayer& layer() { return *layer_; }
     // The timer's work: one non-blocking round of the server, then the window's texts.
     void poll();
 

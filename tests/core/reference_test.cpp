@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: MIT
+// Reference waveforms: the same reference from a data file, the sigrok session and the CSV file
+// converted from it; kept across a restart in the setup folder; damaged files refused.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "core/files/capture.h"
+#include "core/files/csv_capture.h"
+#include "core/files/dat_file.h"
+#include "core/files/sigrok_session.h"
+#include "core/panel/reference.h"
+#include "core/scope/scope_context.h"
+
+using namespace orv;
+using namespace orv::panel;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class References : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / "orv_references_test";
+        fs::remove_all(dir);
+        fs::create_directories(dir / "setup");
+        ctx.program_folder = ProgramFolder(dir);
+        apply_startup_defaults(ctx);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string path(const char* name) const { return (dir / name).string(); }
+
+    fs::path dir;
+    ScopeContext ctx;
+};
+
+} // namespace
+
+TEST_F(References, ADataFileAndTheFilesConvertedFromItGiveTheSameReference) {
+    std::vector<uint16_t> frame;
+    for (int i = 0; i < 600; ++i) frame.insert(frame.end(), {static_cast<uint16_t>(i % 200), static_cast<uint16_t>(255 - i % 90)});
+    const files::DatSettings d{8, 4, 3, 5, -7};
+    ASSERT_EQ(files::write_dat_file(path("f.dat"), frame, d), files::DatStatus::Ok);
+    // As convert writes them: the file's settings scaled with the program's calibration.
+    Torv s = ctx.current_settings;
+    s.time_base = d.time_base;
+    s.a_volt_div = d.a_volt_div;
+    s.b_volt_div = d.b_volt_div;
+    s.a_position = d.a_position;
+    s.b_position = d.b_position;
+    refresh_derived(ctx, s);
+    const files::Capture c = files::analog_capture(frame, files::text_scaling(s, ctx.counts_per_div),
+                                                   {8, ctx.device_model, 4, 3, files::dat_trigger_sample(600)});
+    ASSERT_EQ(files::write_sigrok_session(path("f.sr"), c), "");
+    ASSERT_TRUE(files::write_text_file(path("f.csv"), files::capture_csv(c)));
+
+    const ReferenceLoad dat = load_reference(path("f.dat"), 1, ctx);
+    ASSERT_TRUE(dat.ok) << dat.message;
+    EXPECT_EQ(dat.reference.volts, c.analog[1]);
+    EXPECT_EQ(dat.reference.time_base, 8);
+    EXPECT_EQ(dat.reference.volts_per_div, s.b_volts_per_div);
+    for (const char* name : {"f.sr", "f.csv"}) {
+        const ReferenceLoad r = load_reference(path(name), 1, ctx);
+        ASSERT_TRUE(r.ok) << name << ": " << r.message;
+        EXPECT_EQ(r.reference.volts, dat.reference.volts) << name;
+        EXPECT_EQ(r.reference.samplerate_hz, dat.reference.samplerate_hz) << name;
+        EXPECT_EQ(r.reference.trigger_sample, dat.reference.trigger_sample) << name;
+    }
+    const ReferenceLoad csv = load_reference(path("f.csv"), 1, ctx);
+    EXPECT_EQ(csv.reference.time_base, 8) << "the CSV's notes keep the scales";
+    EXPECT_EQ(csv.reference.volts_per_div, s.b_volts_per_div);
+
+    files::write_text_file(path("bad.csv"), "time,A\n0,1\n");
+    const ReferenceLoad bad = load_reference(path("bad.csv"), 0, ctx);
+    EXPECT_FALSE(bad.ok);
+    EXPECT_EQ(bad.message, "fewer than two rows");
+    EXPECT_EQ(load_reference(path("f.txt"), 0, ctx).message, "not a data file, a CSV file or a sigrok session");
+}
+
+TEST_F(References, KeptAcrossARestartInTheSetupFolder) {
+    std::array<Reference, kReferences> refs;
+    refs[1].volts = {0.5f, -1.25f, 3.0f};
+    refs[1].samplerate_hz = 250000;
+    refs[1].trigger_sample = 2;
+    refs[1].time_base = 9;
+    refs[1].volts_per_div = 0.2;
+    refs[1].offset_volts = -0.3;
+    refs[1].shown = false;
+    refs[1].source = "run 3.dat";
+    ASSERT_TRUE(save_references(ctx.program_folder, refs));
+    EXPECT_TRUE(fs::exists(dir / "setup" / "ref2.sr"));
+    EXPECT_FALSE(fs::exists(dir / "setup" / "ref1.sr"));
+    EXPECT_EQ(load_references(ctx.program_folder), refs);
+
+    refs[1] = {};
+    ASSERT_TRUE(save_references(ctx.program_folder, refs));
+    EXPECT_FALSE(fs::exists(dir / "setup" / "ref2.sr")) << "a cleared reference leaves no file";
+    EXPECT_EQ(load_references(ctx.program_folder), refs);
+}
