@@ -82,7 +82,7 @@ void TMainForm::show_record_pair(double pair) {
 }
 
 void TMainForm::decode_tick() {
-    if (!decode_) return;
+    if (!decode_ || decode_->idle()) return;
     if (!decode_->update(tr("decoding behind").toStdString())) return;
     if (decode_->table) decode_->table->refresh();
     // A held frame's annotations come after its picture: the worker draws its last job again.

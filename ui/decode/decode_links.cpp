@@ -14,6 +14,7 @@ constexpr std::size_t kRecentAnnotations = 200000;
 // A frame whose decoding gave nothing for this many newer frames is shown empty.
 constexpr std::size_t kSilentFrames = 3;
 constexpr auto kBehindShown = std::chrono::seconds(1);
+constexpr auto kStatusEvery = std::chrono::milliseconds(200);
 } // namespace
 
 DecodeLinks::DecodeLinks(std::filesystem::path setup_file) : file_(std::move(setup_file)) { restore(); }
@@ -65,7 +66,8 @@ void DecodeLinks::rebuild_lanes() {
     recent_.clear();
     shown_.clear();
     overlay_.reset();
-    for (const std::string& text : controller_.stacks()) {
+    lane_stacks_ = controller_.stacks();
+    for (const std::string& text : lane_stacks_) {
         std::string error;
         if (auto stack = orv::decode::DecoderLibrary::instance().resolve(text, &error)) resolved_.push_back(std::move(*stack));
         else resolved_.emplace_back();
@@ -133,17 +135,23 @@ double DecodeLinks::pair_of(const orv::decode::Annotation& a) const {
 
 bool DecodeLinks::update(const std::string& behind) {
     std::vector<orv::decode::Annotation> fresh = controller_.take_new();
-    // The decoders skipping work is said for a second after each skip; a stack that stopped says why.
-    uint64_t skipped = 0;
-    std::string error;
-    for (const orv::decode::SessionStatus& s : controller_.status()) {
-        skipped += s.behind;
-        if (error.empty() && !s.error.empty()) error = s.error;
-    }
+    // The decoders skipping work is said for a second after each skip; a stack that stopped says
+    // why. Their status is read a few times a second, not every tick.
     const auto now = std::chrono::steady_clock::now();
-    if (skipped > behind_seen_) behind_until_ = now + kBehindShown;
-    behind_seen_ = skipped;
-    const std::string notice = !error.empty() ? error : now < behind_until_ ? behind : std::string();
+    if (now - status_read_ >= kStatusEvery) {
+        status_read_ = now;
+        // The remote commands change the stacks behind the dialog's back.
+        if (controller_.stacks() != lane_stacks_) rebuild_lanes();
+        uint64_t skipped = 0;
+        error_.clear();
+        for (const orv::decode::SessionStatus& s : controller_.status()) {
+            skipped += s.behind;
+            if (error_.empty() && !s.error.empty()) error_ = s.error;
+        }
+        if (skipped > behind_seen_) behind_until_ = now + kBehindShown;
+        behind_seen_ = skipped;
+    }
+    const std::string notice = !error_.empty() ? error_ : now < behind_until_ ? behind : std::string();
     const bool notice_changed = notice != notice_;
     notice_ = notice;
 
@@ -158,6 +166,15 @@ bool DecodeLinks::update(const std::string& behind) {
     if (!controller_.active()) {
         frames_.clear();
         recent_.clear();
+        behind_seen_ = 0;
+        error_.clear();
+        if (overlay_) {
+            shown_.clear();
+            shown_frame_ = {};
+            overlay_.reset();
+            notice_.clear();
+            return true;
+        }
     }
 
     // The newest frame the decoders have reached; one that stays silent gives way to newer ones.

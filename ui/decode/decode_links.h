@@ -54,6 +54,8 @@ public:
     // A tick of the window's timer: takes what the decoders found since the last one. True when
     // what the view shows changed. `behind` is the notice shown while the decoders skip work.
     bool update(const std::string& behind);
+    // Nothing decodes and nothing is shown: a tick has nothing to do.
+    bool idle() const { return !controller_.active() && !overlay_ && notice_.empty(); }
 
     // What the view draws (shared with the renderer's thread, never changed once handed out).
     std::shared_ptr<const orv::render::DecodeOverlay> overlay() const { return overlay_; }
@@ -89,6 +91,7 @@ private:
     orv::decode::DecodeController controller_;
     DecodeSetup setup_;
     bool saved_ = true;
+    std::vector<std::string> lane_stacks_; // the stacks the lanes were made for
     std::vector<orv::decode::ResolvedStack> resolved_;
     std::vector<Lane> lanes_; // every row of every decoder, in stack and row order
 
@@ -99,6 +102,8 @@ private:
     std::vector<orv::decode::Annotation> shown_;
     std::shared_ptr<const orv::render::DecodeOverlay> overlay_;
     uint64_t behind_seen_ = 0;
+    std::string error_;
+    std::chrono::steady_clock::time_point status_read_{};
     std::chrono::steady_clock::time_point behind_until_{};
     std::chrono::steady_clock::time_point last_frame_time_{};
     std::string notice_;

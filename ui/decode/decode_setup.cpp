@@ -52,14 +52,17 @@ DecodeSetup parse_decode_setup(std::string_view text) {
 
 std::string decode_setup_text(const DecodeSetup& setup) {
     std::ostringstream out;
-    out.imbue(std::locale::classic());
     for (int c = 0; c < 2; ++c) {
         const orv::decode::Threshold& t = setup.thresholds[static_cast<std::size_t>(c)];
         out << "threshold " << (c == 0 ? 'A' : 'B') << ' ';
-        if (t.automatic)
+        if (t.automatic) {
             out << "auto";
-        else
-            out << t.volts;
+        } else {
+            // The shortest text that reads back as the same number.
+            char volts[32];
+            const auto r = std::to_chars(volts, volts + sizeof volts, t.volts);
+            out << std::string_view(volts, static_cast<std::size_t>(r.ptr - volts));
+        }
         out << '\n';
     }
     for (const std::string& s : setup.stacks) out << "stack " << s << '\n';
