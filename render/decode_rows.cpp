@@ -56,7 +56,9 @@ void draw_decode_rows(const DecodeOverlay& overlay, const TimeAxis& axis, QImage
         if (c.right < 0 || c.left > right_edge) continue;
         const double left = std::max(c.left, -1.0), right = std::min(c.right, right_edge + 1.0);
         const int top = lane_top(m.lane, lanes, image.height()) + 2;
-        const QRectF box(left, top, std::max(right - left, 1.0), kDecodeLaneHeight - 4);
+        // A pixel between neighbours keeps a run of short boxes (bits) apart.
+        const double width = right - left > 3.0 ? right - left - 1.0 : std::max(right - left, 1.0);
+        const QRectF box(left, top, width, kDecodeLaneHeight - 4);
         const QColor fill = QColor::fromRgb(class_colour(m.ann_class));
         painter.fillRect(box, fill);
         const int chosen = choose_text(m.texts, box.width(), width_of);
