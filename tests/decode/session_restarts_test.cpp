@@ -30,7 +30,7 @@ TEST(Session, ThousandsOfFramesEachDecodedOnItsOwn) {
     session.wait_idle();
     EXPECT_TRUE(session.status().error.empty()) << session.status().error;
     EXPECT_EQ(session.status().restarts, static_cast<uint64_t>(kFrames));
-    EXPECT_EQ(session.take().size() > 0, true);
+    EXPECT_FALSE(session.take().empty());
 }
 
 } // namespace

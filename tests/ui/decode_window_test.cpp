@@ -119,19 +119,21 @@ TEST_F(DecodeWindow, AUartAddedInTheDialogIsDrawnUnderTheTraceAndFollowsAScroll)
     // The decoder's rows in its order: the bits above the bytes.
     EXPECT_EQ(overlay->lanes, (std::vector<std::string>{"uart: RX bits", "uart: RX"}));
 
-    // A start bit well inside the view, left of its centre.
+    // The start bit farthest from the view's centre with room around it for the trace's check.
     const orv::render::DecodeMark* mark = nullptr;
     double left = 0, bit = 0;
+    const double centre = (p.image.width() - 1) / 2.0;
     for (const auto& m : overlay->marks) {
         const auto c = orv::render::mark_columns(*overlay, m, p.axis);
-        if (m.ann_class == kStartBitClass && c.left > 20 && c.left < p.image.width() / 2.0 - 20) {
+        const double w = c.right - c.left;
+        if (m.ann_class == kStartBitClass && c.left > w + 2 && c.left < p.image.width() - w - 2 &&
+            (!mark || std::abs(c.left - centre) > std::abs(left - centre))) {
             mark = &m;
             left = c.left;
-            bit = c.right - c.left;
-            break;
+            bit = w;
         }
     }
-    ASSERT_TRUE(mark) << "no start bit in the left half of the view";
+    ASSERT_TRUE(mark) << "no start bit in the view";
     ASSERT_GT(bit, 6.0);
     expect_drawn_on_the_edge(p, *overlay, *mark, left, bit);
     if (const char* dir = std::getenv("ORV_SCREENSHOT_DIR")) p.image.save(QString::fromUtf8(dir) + "/decode_rows.png");
