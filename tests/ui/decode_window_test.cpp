@@ -114,19 +114,22 @@ TEST_F(DecodeWindow, AUartAddedInTheDialogIsDrawnUnderTheTraceAndFollowsAScroll)
     form().sp_control0Click(static_cast<int>(orv::RunMode::Hold));
     QTest::qWait(300);
     Shown p = next_picture();
-    const auto overlay = form().decode()->overlay();
+    // What the picture was drawn with: the held frame's own annotations.
+    const auto overlay = form().decode()->overlay_for(form().time_thread()->job().frame_serial);
     ASSERT_TRUE(overlay);
     // The decoder's rows in its order: the bits above the bytes.
     EXPECT_EQ(overlay->lanes, (std::vector<std::string>{"uart: RX bits", "uart: RX"}));
 
-    // The start bit farthest from the view's centre with room around it for the trace's check.
+    // The start bit farthest from the view's centre with room around it for the trace's check,
+    // clear of the lane captions at the left edge.
+    constexpr double kCaptions = 100;
     const orv::render::DecodeMark* mark = nullptr;
     double left = 0, bit = 0;
     const double centre = (p.image.width() - 1) / 2.0;
     for (const auto& m : overlay->marks) {
         const auto c = orv::render::mark_columns(*overlay, m, p.axis);
         const double w = c.right - c.left;
-        if (m.ann_class == kStartBitClass && c.left > w + 2 && c.left < p.image.width() - w - 2 &&
+        if (m.ann_class == kStartBitClass && c.left > kCaptions && c.left < p.image.width() - w - 2 &&
             (!mark || std::abs(c.left - centre) > std::abs(left - centre))) {
             mark = &m;
             left = c.left;

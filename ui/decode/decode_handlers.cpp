@@ -83,16 +83,17 @@ void TMainForm::show_record_pair(double pair) {
 
 void TMainForm::decode_tick() {
     if (!decode_ || decode_->idle()) return;
+    const bool held = std::chrono::steady_clock::now() - decode_->last_frame_time() > kHeld;
+    if (held && !scope_->logic_mode) decode_->decode_held(*scope_);
     if (!decode_->update(tr("decoding behind").toStdString())) return;
     if (decode_->table) decode_->table->refresh();
     // A held frame's annotations come after its picture: the worker draws its last job again.
-    if (time_thread_ && time_thread_->passes() > 0 && !scope_->logic_mode && std::chrono::steady_clock::now() - decode_->last_frame_time() > kHeld &&
-        time_thread_->try_acquire())
+    if (held && time_thread_ && time_thread_->passes() > 0 && !scope_->logic_mode && time_thread_->try_acquire())
         time_thread_->start();
 }
 
-std::shared_ptr<const orv::render::DecodeOverlay> TMainForm::decode_overlay() const {
-    return decode_ ? decode_->overlay() : nullptr;
+std::shared_ptr<const orv::render::DecodeOverlay> TMainForm::decode_overlay(uint64_t frame_serial) const {
+    return decode_ ? decode_->overlay_for(frame_serial) : nullptr;
 }
 
 } // namespace orv::ui

@@ -66,6 +66,8 @@ void DecodeLinks::rebuild_lanes() {
     recent_.clear();
     shown_.clear();
     overlay_.reset();
+    older_.reset();
+    older_serial_ = 0;
     lane_stacks_ = controller_.stacks();
     for (const std::string& text : lane_stacks_) {
         std::string error;
@@ -120,6 +122,17 @@ void DecodeLinks::record_frame(const orv::Scope& scope, const orv::Sample* frame
     while (frames_.size() > kRecentFrames) frames_.pop_front();
 }
 
+void DecodeLinks::decode_held(const orv::Scope& scope) {
+    const uint64_t serial = scope.frame_serial();
+    if (!controller_.active() || serial == 0 || serial == shown_frame_.serial || serial == held_serial_ ||
+        frames_.empty() || frames_.back().serial != serial || !scope.frame_samples())
+        return;
+    held_serial_ = serial;
+    frames_.pop_back();
+    decoded_serial_ = 0;
+    record_frame(scope, scope.frame_samples(), scope.frame_length());
+}
+
 void DecodeLinks::data_packet(const orv::Scope& scope, const orv::Sample* samples, uint32_t entries, uint64_t serial) {
     controller_.packet(scope, samples, entries, serial);
 }
@@ -172,6 +185,8 @@ bool DecodeLinks::update(const std::string& behind) {
             shown_.clear();
             shown_frame_ = {};
             overlay_.reset();
+            older_.reset();
+            older_serial_ = 0;
             notice_.clear();
             return true;
         }
@@ -202,20 +217,39 @@ bool DecodeLinks::update(const std::string& behind) {
     for (const orv::decode::Annotation& a : recent_)
         if (a.end >= chosen.first && a.start < chosen.first + chosen.samples) shown_.push_back(a);
     std::stable_sort(shown_.begin(), shown_.end(), [](const auto& x, const auto& y) { return x.start < y.start; });
-    rebuild_overlay(notice);
+    auto overlay = make_overlay(shown_frame_, shown_);
+    overlay->notice = notice;
+    overlay_ = std::move(overlay);
+    older_.reset();
+    older_serial_ = 0;
     return true;
 }
 
-void DecodeLinks::rebuild_overlay(const std::string& notice) {
+std::shared_ptr<const orv::render::DecodeOverlay> DecodeLinks::overlay_for(uint64_t serial) {
+    if (!overlay_ || serial == 0 || serial >= shown_frame_.serial) return overlay_;
+    if (serial == older_serial_) return older_;
+    const auto f = std::find_if(frames_.begin(), frames_.end(), [&](const DecodedFrame& d) { return d.serial == serial; });
+    if (f == frames_.end()) return overlay_;
+    std::vector<orv::decode::Annotation> shown;
+    for (const orv::decode::Annotation& a : recent_)
+        if (a.end >= f->first && a.start < f->first + f->samples) shown.push_back(a);
+    auto overlay = make_overlay(*f, shown);
+    overlay->notice = overlay_->notice;
+    older_ = std::move(overlay);
+    older_serial_ = serial;
+    return older_;
+}
+
+std::shared_ptr<orv::render::DecodeOverlay> DecodeLinks::make_overlay(const DecodedFrame& frame,
+                                                                      const std::vector<orv::decode::Annotation>& shown) const {
     auto overlay = std::make_shared<orv::render::DecodeOverlay>();
-    overlay->first_sample = shown_frame_.first;
-    overlay->pairs_per_sample = shown_frame_.pairs_per_sample;
-    overlay->notice = notice;
+    overlay->first_sample = frame.first;
+    overlay->pairs_per_sample = frame.pairs_per_sample;
     // Only the lanes with something to show, in the decoders' row order.
     std::vector<int> lane_at(lanes_.size(), -1);
     std::vector<int> lane_index;
-    lane_index.reserve(shown_.size());
-    for (const orv::decode::Annotation& a : shown_) {
+    lane_index.reserve(shown.size());
+    for (const orv::decode::Annotation& a : shown) {
         const int l = lane_of(a);
         lane_index.push_back(l);
         if (l >= 0) lane_at[static_cast<std::size_t>(l)] = 0;
@@ -225,12 +259,12 @@ void DecodeLinks::rebuild_overlay(const std::string& notice) {
             lane_at[l] = static_cast<int>(overlay->lanes.size());
             overlay->lanes.push_back(lanes_[l].caption);
         }
-    for (std::size_t i = 0; i < shown_.size(); ++i) {
+    for (std::size_t i = 0; i < shown.size(); ++i) {
         if (lane_index[i] < 0) continue;
-        const orv::decode::Annotation& a = shown_[i];
+        const orv::decode::Annotation& a = shown[i];
         overlay->marks.push_back({a.start, a.end, lane_at[static_cast<std::size_t>(lane_index[i])], a.ann_class, a.texts});
     }
-    overlay_ = std::move(overlay);
+    return overlay;
 }
 
 } // namespace orv::ui

@@ -50,6 +50,9 @@ public:
     // From the engine's hooks: each whole frame once, stream packets as they come.
     void record_frame(const orv::Scope& scope, const orv::Sample* frame, uint32_t length);
     void data_packet(const orv::Scope& scope, const orv::Sample* samples, uint32_t entries, uint64_t serial);
+    // A held view whose frame the decoders have not reached (they skipped it when they were
+    // behind): the frame on display is given to them again, once.
+    void decode_held(const orv::Scope& scope);
 
     // A tick of the window's timer: takes what the decoders found since the last one. True when
     // what the view shows changed. `behind` is the notice shown while the decoders skip work.
@@ -59,6 +62,9 @@ public:
 
     // What the view draws (shared with the renderer's thread, never changed once handed out).
     std::shared_ptr<const orv::render::DecodeOverlay> overlay() const { return overlay_; }
+    // What to draw over frame `serial`: its own annotations when the decoders are past it (a
+    // held view), else those of the newest frame decoded (a live view, one frame behind).
+    std::shared_ptr<const orv::render::DecodeOverlay> overlay_for(uint64_t serial);
     // The annotations of the frame shown, in time order, and that frame.
     const std::vector<orv::decode::Annotation>& shown() const { return shown_; }
     const DecodedFrame& shown_frame() const { return shown_frame_; }
@@ -85,7 +91,8 @@ private:
     void save();
     void rebuild_lanes();
     int lane_of(const orv::decode::Annotation& a) const;
-    void rebuild_overlay(const std::string& notice);
+    std::shared_ptr<orv::render::DecodeOverlay> make_overlay(const DecodedFrame& frame,
+                                                             const std::vector<orv::decode::Annotation>& shown) const;
 
     std::filesystem::path file_;
     orv::decode::DecodeController controller_;
@@ -96,11 +103,14 @@ private:
     std::vector<Lane> lanes_; // every row of every decoder, in stack and row order
 
     uint64_t decoded_serial_ = 0;
+    uint64_t held_serial_ = 0; // the held frame given again
     std::deque<DecodedFrame> frames_;             // the recent frames, oldest first
     std::deque<orv::decode::Annotation> recent_; // annotations of the recent frames
     DecodedFrame shown_frame_;
     std::vector<orv::decode::Annotation> shown_;
     std::shared_ptr<const orv::render::DecodeOverlay> overlay_;
+    std::shared_ptr<const orv::render::DecodeOverlay> older_; // of an older frame on display
+    uint64_t older_serial_ = 0;
     uint64_t behind_seen_ = 0;
     std::string error_;
     std::chrono::steady_clock::time_point status_read_{};

@@ -384,7 +384,7 @@ private:
     void wire_analysis_commands();
     // protocol decoding (decode/decode_handlers.cpp): the timer's share
     void decode_tick();
-    std::shared_ptr<const orv::render::DecodeOverlay> decode_overlay() const;
+    std::shared_ptr<const orv::render::DecodeOverlay> decode_overlay(uint64_t frame_serial) const;
     bool open_address(const QUrl& url);
 
     orv::ScopeContext& ctx_;

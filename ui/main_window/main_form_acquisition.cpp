@@ -132,7 +132,7 @@ void TMainForm::create_workers() {
         e.a_colour = label7_colour_;
         e.b_colour = label8_colour_;
         e.timebar_position = scope_->timebar_position();
-        e.decode = decode_overlay();
+        e.decode = decode_overlay(time_thread_->job().frame_serial);
     });
     connect(time_thread_, &WorkerThread::passDone, this, &TMainForm::on_time_pass_done, Qt::QueuedConnection);
     scope_->set_worker(orv::WorkerKind::Time, time_thread_);
