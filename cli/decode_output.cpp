@@ -135,18 +135,18 @@ bool report_decode_status(std::string_view verb, const decode::DecodeFeed& feed,
     for (const auto& stack : o.stacks)
         for (const auto& [channel, input] : stack.decoders.front().channels) used[static_cast<std::size_t>(input)] = true;
     bool ok = true;
-    for (const decode::SessionStatus& s : feed.status()) {
-        if (!s.error.empty()) {
-            fail(verb, s.error);
-            ok = false;
-        }
-        if (analog)
-            for (int ch = 0; ch < 2; ++ch)
-                if (used[static_cast<std::size_t>(ch)] && s.no_transitions[static_cast<std::size_t>(ch)])
-                    std::fprintf(stderr, "orv5800-cli %.*s: input %c: no transitions\n", static_cast<int>(verb.size()),
-                                 verb.data(), ch == 0 ? 'A' : 'B');
-        if (analog) break; // the inputs are the same for every stack
+    const auto all = feed.status();
+    for (const decode::SessionStatus& s : all) {
+        if (s.error.empty()) continue;
+        fail(verb, s.error);
+        ok = false;
     }
+    // The inputs are the same for every stack: said once.
+    if (analog && !all.empty())
+        for (int ch = 0; ch < 2; ++ch)
+            if (used[static_cast<std::size_t>(ch)] && all.front().no_transitions[static_cast<std::size_t>(ch)])
+                std::fprintf(stderr, "orv5800-cli %.*s: input %c: no transitions\n", static_cast<int>(verb.size()),
+                             verb.data(), ch == 0 ? 'A' : 'B');
     return ok;
 }
 

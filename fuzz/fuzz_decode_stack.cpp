@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "core/decode/decoder_library.h"
-#include "core/decode/stack_spec.h"
+#include "core/decode/stack_text.h"
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/calibration/offset_table.h"
@@ -195,6 +197,18 @@ void recorder_sets(const Bytes& block) {
     fs::remove_all(dir);
 }
 
+// Decoder stacks as users type them: a plain one, a stacked one, and three the checks refuse.
+void decode_stacks() {
+    const std::pair<const char*, std::string_view> stacks[] = {
+        {"uart", "uart:baudrate=9600:rx=A"},
+        {"i2c_stacked", "i2c:scl=A:sda=B,eeprom24xx"},
+        {"mismatch", "uart:rx=B:parity=odd:level=1.5,eeprom24xx"},
+        {"twice", "uart:rx=A:rx=B"},
+        {"missing", "i2c:scl=a"},
+    };
+    for (const auto& [name, text] : stacks) seed("fuzz_decode_stack", name, Bytes(text.begin(), text.end()));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -212,5 +226,6 @@ int main(int argc, char** argv) {
     data_files(block);
     mode_files();
     recorder_sets(block);
+    decode_stacks();
     return 0;
 }

@@ -30,7 +30,11 @@ FrameSource frame_source(const Scope& scope) {
 
 bool streamed_source(const Scope& scope) {
     const ScopeContext& ctx = scope.context();
-    if (scope.logic_mode) return logic_rate(ctx.logic_settings.rate_index).transfer == LogicTransfer::Stream;
+    // "Low Ext." streams too, but the program keeps only the samples at channel A's clock edges:
+    // its frames, each decoded on its own, are what the decoders should see.
+    if (scope.logic_mode)
+        return logic_rate(ctx.logic_settings.rate_index).transfer == LogicTransfer::Stream &&
+               ctx.logic_settings.rate_index != kLowExtLogicRate;
     return block_transfer(ctx.current_settings.time_base, ctx.device_model) == 0;
 }
 

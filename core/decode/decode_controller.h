@@ -24,7 +24,7 @@ namespace orv::decode {
 // What the engine's current settings make of its samples.
 FrameSource frame_source(const Scope& scope);
 // The engine receives a stream (the streamed time bases, the standard real-time record, the
-// logic stream rates): decoded from the data packets rather than from the frames.
+// internal-clock logic stream rates): decoded from the data packets rather than from the frames.
 bool streamed_source(const Scope& scope);
 
 class DecodeController final : public remote::DecodePort {

@@ -248,19 +248,12 @@ void DecodeSession::restart_stream(uint64_t first) {
 void DecodeSession::decode(Slot& slot) {
     if (!session_) return;
     if (slot.finish) {
-        // The next piece starts afresh wherever it is numbered.
+        // Reset now: the next piece starts afresh, wherever it is numbered.
         if (streaming_) restart_stream(next_sample_);
-        std::lock_guard lock(mutex_);
-        force_restart_ = true;
         return;
     }
     const Piece& p = slot.piece;
-    bool restart = p.restart || p.first_sample != next_sample_ || (!streaming_ && offset_ != p.first_sample);
-    {
-        std::lock_guard lock(mutex_);
-        if (force_restart_ && slot.piece.restart) force_restart_ = false;
-    }
-    if (restart) restart_stream(p.first_sample);
+    if (p.restart || p.first_sample != next_sample_) restart_stream(p.first_sample);
     samples_.clear();
     const std::span<const uint16_t> entries(slot.entries);
     switch (p.kind) {

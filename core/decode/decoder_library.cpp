@@ -81,10 +81,10 @@ bool check_option(const DecoderInfo& d, const OptionInfo& o, const std::string& 
     return true;
 }
 
-bool resolve_one(const DecoderSpec& spec, const DecoderInfo& d, bool lowest, ResolvedDecoder& out,
+bool resolve_one(const StackEntry& entry, const DecoderInfo& d, bool lowest, ResolvedDecoder& out,
                  std::string* error) {
     out.info = d;
-    for (const auto& [key, value] : spec.settings) {
+    for (const auto& [key, value] : entry.settings) {
         if (const ChannelInfo* c = d.channel(key)) {
             const auto input = parse_input_name(value);
             if (!input) return fail(error, "decoder " + d.id + ": " + key + "=" + value + ": a channel is A or B");
@@ -119,19 +119,19 @@ bool resolve_one(const DecoderSpec& spec, const DecoderInfo& d, bool lowest, Res
 
 } // namespace
 
-std::optional<ResolvedStack> resolve_stack(const StackSpec& stack, const std::vector<DecoderInfo>& known,
+std::optional<ResolvedStack> resolve_stack(const DecoderStack& stack, const std::vector<DecoderInfo>& known,
                                            std::string* error) {
     ResolvedStack out;
-    out.spec = stack;
+    out.stack = stack;
     for (std::size_t i = 0; i < stack.decoders.size(); ++i) {
-        const DecoderSpec& spec = stack.decoders[i];
-        const auto it = std::find_if(known.begin(), known.end(), [&](const DecoderInfo& d) { return d.id == spec.id; });
+        const StackEntry& entry = stack.decoders[i];
+        const auto it = std::find_if(known.begin(), known.end(), [&](const DecoderInfo& d) { return d.id == entry.id; });
         if (it == known.end()) {
-            fail(error, "no decoder \"" + spec.id + "\" in the decoder library");
+            fail(error, "no decoder \"" + entry.id + "\" in the decoder library");
             return std::nullopt;
         }
         ResolvedDecoder r;
-        if (!resolve_one(spec, *it, i == 0, r, error)) return std::nullopt;
+        if (!resolve_one(entry, *it, i == 0, r, error)) return std::nullopt;
         if (i > 0) {
             const auto& below = out.decoders.back().info;
             const bool fits = std::any_of(it->inputs.begin(), it->inputs.end(), [&](const std::string& in) {
@@ -382,13 +382,13 @@ std::optional<DecoderInfo> DecoderLibrary::find(std::string_view id) {
     return out;
 }
 
-std::optional<ResolvedStack> DecoderLibrary::resolve(const StackSpec& stack, std::string* error) {
+std::optional<ResolvedStack> DecoderLibrary::resolve(const DecoderStack& stack, std::string* error) {
     if (const std::string e = start_error(); !e.empty()) {
         fail(error, e);
         return std::nullopt;
     }
     std::vector<DecoderInfo> known;
-    for (const DecoderSpec& d : stack.decoders)
+    for (const StackEntry& d : stack.decoders)
         if (auto info = find(d.id)) known.push_back(std::move(*info));
     return resolve_stack(stack, known, error);
 }

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/decode/stack_spec.h"
+#include "core/decode/stack_text.h"
 
 namespace orv::decode {
 
@@ -73,9 +73,9 @@ struct ResolvedDecoder {
 };
 
 struct ResolvedStack {
-    StackSpec spec;
+    DecoderStack stack;
     std::vector<ResolvedDecoder> decoders; // lowest first
-    std::string text() const { return to_string(spec); }
+    std::string text() const { return to_string(stack); }
 };
 
 class DecoderLibrary {
@@ -94,7 +94,7 @@ public:
     // of the option's type and among its allowed values, the lowest decoder's required channels
     // mapped to A or B, and each decoder able to sit on the one below it. nullopt and *error, in
     // the program's words, otherwise.
-    std::optional<ResolvedStack> resolve(const StackSpec& stack, std::string* error);
+    std::optional<ResolvedStack> resolve(const DecoderStack& stack, std::string* error);
     std::optional<ResolvedStack> resolve(std::string_view text, std::string* error);
 
     // What the library reported as errors since the last call (a decoder's Python exception
@@ -113,7 +113,7 @@ private:
 
 // The checks of DecoderLibrary::resolve against a given list of decoders (the library's own, or
 // a test's).
-std::optional<ResolvedStack> resolve_stack(const StackSpec& stack,
+std::optional<ResolvedStack> resolve_stack(const DecoderStack& stack,
                                            const std::vector<DecoderInfo>& known, std::string* error);
 
 } // namespace orv::decode

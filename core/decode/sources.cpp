@@ -29,24 +29,23 @@ void Thresholder::convert(std::span<const uint16_t> pairs, const AnalogScaling& 
     }
     // Codes fall as volts rise; everything below is in codes, with the level and band converted.
     std::array<double, 2> low_edge{}, high_edge{};
-    std::array<bool, 2> steady{};
+    std::array<int, 2> steady_bit{-1, -1};
     for (std::size_t ch = 0; ch < 2; ++ch) {
         for (std::size_t i = ch; i < n; i += 2) {
             lowest_[ch] = std::min<int>(lowest_[ch], pairs[i]);
             highest_[ch] = std::max<int>(highest_[ch], pairs[i]);
         }
         const double span = highest_[ch] - lowest_[ch];
+        const double middle = (highest_[ch] + lowest_[ch]) / 2.0;
         const double per_volt = scaling.counts_per_div / (scaling.volts_per_div[ch] > 0 ? scaling.volts_per_div[ch] : 1.0);
-        const double level = threshold[ch].automatic ? (highest_[ch] + lowest_[ch]) / 2.0
-                                                     : 127.0 - scaling.position[ch] - threshold[ch].volts * per_volt;
-        steady[ch] = span < kMinimumSwingCodes;
+        const double level = threshold[ch].automatic ? middle : 127.0 - scaling.position[ch] - threshold[ch].volts * per_volt;
         // A high bit is a code below the band, a low bit one above it.
         low_edge[ch] = level - span / 20.0;
         high_edge[ch] = level + span / 20.0;
-        if (steady[ch] && threshold[ch].automatic) {
-            // No swing to find a middle in: the whole input reads as one level, high when above
-            // the middle of the range.
-            low_edge[ch] = high_edge[ch] = 127.0 - scaling.position[ch];
+        if (threshold[ch].automatic && span < kMinimumSwingCodes) {
+            // No swing to find a middle in: the input is one level throughout, high when it sits
+            // clearly above 0 V.
+            steady_bit[ch] = middle < 127.0 - scaling.position[ch] - kMinimumSwingCodes ? 1 : 0;
         }
     }
     out.reserve(out.size() + n / 2);
@@ -56,11 +55,10 @@ void Thresholder::convert(std::span<const uint16_t> pairs, const AnalogScaling& 
             const int code = pairs[i + ch];
             int& s = state_[ch];
             int next = s;
-            if (s < 0) next = code < (low_edge[ch] + high_edge[ch]) / 2.0 ? 1 : 0;
-            else if (!(threshold[ch].automatic && steady[ch])) {
-                if (code < low_edge[ch]) next = 1;
-                else if (code > high_edge[ch]) next = 0;
-            }
+            if (steady_bit[ch] >= 0) next = steady_bit[ch];
+            else if (s < 0) next = code < (low_edge[ch] + high_edge[ch]) / 2.0 ? 1 : 0;
+            else if (code < low_edge[ch]) next = 1;
+            else if (code > high_edge[ch]) next = 0;
             if (s >= 0 && next != s) changed_[ch] = true;
             s = next;
             if (s) sample |= ch == 0 ? kBitA : kBitB;

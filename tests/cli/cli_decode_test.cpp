@@ -189,6 +189,10 @@ TEST_F(CliDecode, ProblemsAreSaidInTheProgramsWords) {
         EXPECT_EQ(cli("decode " + path("u.gda") + c.args, &out, true), c.code) << c.args;
         EXPECT_EQ(out.substr(0, std::string(c.message).size()), c.message) << c.args << "\n" << out;
     }
+    // An analog input that never crosses its threshold says so.
+    ASSERT_EQ(cli("capture --simulate --timebase 7 --sim-signal-b dc::2 --out " + path("flat.dat"), &out, true), 0) << out;
+    EXPECT_EQ(cli("decode " + path("flat.dat") + " --pd uart:rx=B", &out, true), 0);
+    EXPECT_NE(out.find("orv5800-cli decode: input B: no transitions\n"), std::string::npos) << out;
     // Without --pd the bytes, as always.
     ASSERT_EQ(cli("decode " + path("u.gda"), &out, true), 0);
     EXPECT_EQ(out.substr(0, 3), "A: ");

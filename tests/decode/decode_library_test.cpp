@@ -11,7 +11,7 @@
 
 #include "core/decode/decode_session.h"
 #include "core/decode/decoder_library.h"
-#include "core/decode/stack_spec.h"
+#include "core/decode/stack_text.h"
 
 namespace orv::decode {
 namespace {

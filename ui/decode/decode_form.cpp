@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/decode/stack_spec.h"
+#include "core/decode/stack_text.h"
 #include "ui/decode/decode_links.h"
 
 namespace orv::ui {
@@ -220,18 +220,18 @@ void TDecodeForm::update_stack_text() {
         return;
     }
     const orv::decode::DecoderInfo& d = catalogue_[static_cast<std::size_t>(i)];
-    orv::decode::DecoderSpec spec{d.id, {}};
+    orv::decode::StackEntry entry{d.id, {}};
     for (auto& [id, box] : channel_boxes_)
-        if (!box->currentData().toString().isEmpty()) spec.settings.emplace_back(id, box->currentData().toString().toStdString());
+        if (!box->currentData().toString().isEmpty()) entry.settings.emplace_back(id, box->currentData().toString().toStdString());
     // Only what differs from the decoder's default goes into the text.
     for (std::size_t k = 0; k < option_boxes_.size(); ++k) {
         QWidget* w = option_boxes_[k].second;
         const auto* box = qobject_cast<QComboBox*>(w);
         const std::string value = (box ? box->currentData().toString() : static_cast<QLineEdit*>(w)->text()).toStdString();
         const orv::decode::OptionInfo* o = d.option(option_boxes_[k].first);
-        if (o && value != o->default_value) spec.settings.emplace_back(option_boxes_[k].first, value);
+        if (o && value != o->default_value) entry.settings.emplace_back(option_boxes_[k].first, value);
     }
-    stack_->setText(q(orv::decode::to_string({{spec}})));
+    stack_->setText(q(orv::decode::to_string({{entry}})));
 }
 
 QString TDecodeForm::stack_text() const { return stack_->text(); }

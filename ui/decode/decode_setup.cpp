@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/decode/stack_spec.h"
+#include "core/decode/stack_text.h"
 #include "core/scope/setup_files.h"
 
 namespace orv::ui {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "core/decode/stack_spec.h"
+#include "core/decode/stack_text.h"
 
 #include <algorithm>
 
@@ -22,7 +22,7 @@ bool fail(std::string* error, std::string message) {
     return false;
 }
 
-bool parse_decoder(std::string_view text, DecoderSpec& out, std::string* error) {
+bool parse_decoder(std::string_view text, StackEntry& out, std::string* error) {
     const auto fields = split(text, ':');
     if (fields[0].empty()) return fail(error, "a decoder without an id in \"" + std::string(text) + "\"");
     out.id = std::string(fields[0]);
@@ -41,7 +41,7 @@ bool parse_decoder(std::string_view text, DecoderSpec& out, std::string* error) 
 
 } // namespace
 
-std::optional<StackSpec> parse_stack(std::string_view text, std::string* error) {
+std::optional<DecoderStack> parse_stack(std::string_view text, std::string* error) {
     if (text.empty()) {
         fail(error, "an empty decoder stack");
         return std::nullopt;
@@ -50,18 +50,18 @@ std::optional<StackSpec> parse_stack(std::string_view text, std::string* error) 
         fail(error, "a decoder stack holds only printable characters");
         return std::nullopt;
     }
-    StackSpec stack;
+    DecoderStack stack;
     for (const std::string_view part : split(text, ',')) {
-        DecoderSpec d;
+        StackEntry d;
         if (!parse_decoder(part, d, error)) return std::nullopt;
         stack.decoders.push_back(std::move(d));
     }
     return stack;
 }
 
-std::string to_string(const StackSpec& stack) {
+std::string to_string(const DecoderStack& stack) {
     std::string out;
-    for (const DecoderSpec& d : stack.decoders) {
+    for (const StackEntry& d : stack.decoders) {
         if (!out.empty()) out += ',';
         out += d.id;
         for (const auto& [key, value] : d.settings) out += ':' + key + '=' + value;

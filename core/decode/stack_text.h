@@ -13,22 +13,22 @@
 
 namespace orv::decode {
 
-struct DecoderSpec {
+struct StackEntry {
     std::string id;
     std::vector<std::pair<std::string, std::string>> settings; // key=value, in the order given
-    bool operator==(const DecoderSpec&) const = default;
+    bool operator==(const StackEntry&) const = default;
 };
 
-struct StackSpec {
-    std::vector<DecoderSpec> decoders; // lowest first
-    bool operator==(const StackSpec&) const = default;
+struct DecoderStack {
+    std::vector<StackEntry> decoders; // lowest first
+    bool operator==(const DecoderStack&) const = default;
 };
 
 // nullopt and *error when the text is not a stack: empty, an empty decoder id, a setting without
 // '=' or with an empty key, a key given twice, or characters outside printable ASCII.
-std::optional<StackSpec> parse_stack(std::string_view text, std::string* error = nullptr);
+std::optional<DecoderStack> parse_stack(std::string_view text, std::string* error = nullptr);
 // The text parse_stack reads back into the same stack.
-std::string to_string(const StackSpec& stack);
+std::string to_string(const DecoderStack& stack);
 
 // "A" / "B" (either case) as channel index 0 / 1; nullopt for anything else.
 std::optional<int> parse_input_name(std::string_view text);
