@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QTimer>
 
 #include <chrono>
 #include <cmath>
