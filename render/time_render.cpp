@@ -302,6 +302,24 @@ void draw_markers(QImage& image, LineRaster& raster, const TimeJob& job, const G
 
 } // namespace
 
+TimeAxis time_axis(const TimeJob& job, int width) {
+    TimeAxis a;
+    const double wp = width - 1;
+    const double n = job.span_current;
+    const double nf = job.span_frame;
+    const double tc = job.current.time_per_div_ms;
+    const double tf = job.frame.time_per_div_ms;
+    a.scalable = n > 0 && nf > 0 && tc > 0;
+    a.columns_per_entry = a.scalable ? wp / (2 * n) * (tf / tc) * n / nf : 0.0;
+    if (tf != 0 && a.scalable) {
+        const double ratio = tc / tf;
+        const double i = job.view_centre - n * 0.5 * ratio - (std::floor(nf / 2) - std::floor(n / 2)) * ratio;
+        const double bound = 1 << 24;
+        a.first_entry = 2 * static_cast<int>(std::clamp(i, -bound, bound));
+    }
+    return a;
+}
+
 TimeResult render_time(const TimeJob& job, QImage& image, TimeRenderState& state) {
     TimeResult r;
     if (image.isNull() || image.width() < 2 || image.height() < 2) return r;
@@ -324,21 +342,10 @@ TimeResult render_time(const TimeJob& job, QImage& image, TimeRenderState& state
     g.len = std::clamp(job.record_length, 0, max_len);
     g.fill = std::clamp(job.fill_position, 0, g.len);
 
-    const double n = job.span_current;
-    const double nf = job.span_frame;
-    const double tc = job.current.time_per_div_ms;
-    const double tf = job.frame.time_per_div_ms;
-    const bool scalable = n > 0 && nf > 0 && tc > 0;
-    g.p = scalable ? g.wp / (2 * n) * (tf / tc) * n / nf : 0.0;
-    if (tf == 0 || !scalable) {
-        g.s = 0;
-    } else {
-        const double ratio = tc / tf;
-        const double i = job.view_centre - n * 0.5 * ratio -
-                         (std::floor(nf / 2) - std::floor(n / 2)) * ratio;
-        const double bound = 1 << 24;
-        g.s = 2 * static_cast<int>(std::clamp(i, -bound, bound));
-    }
+    const TimeAxis axis = time_axis(job, g.w);
+    const bool scalable = axis.scalable;
+    g.p = axis.columns_per_entry;
+    g.s = axis.first_entry;
 
     if (job.prefs.cursor_on) {
         const double dx = std::abs(job.x1 - job.x2) * 10.0 / g.wp;

@@ -30,6 +30,16 @@ private:
     std::unique_ptr<Scratch> scratch_;
 };
 
+// Where the renderer puts the record's entries on a picture `width` pixels wide: entry f (pair
+// f / 2) at column (f - first_entry) x columns_per_entry. Not scalable: nothing is drawn.
+struct TimeAxis {
+    int first_entry = 0;
+    double columns_per_entry = 0.0;
+    bool scalable = false;
+    double column(double entry) const { return (entry - first_entry) * columns_per_entry; }
+};
+TimeAxis time_axis(const TimeJob& job, int width);
+
 // Draws the frame into `image` (any size; nothing is drawn below 2 x 2 pixels). Throws only
 // what QPainter or the allocator throws.
 TimeResult render_time(const TimeJob& job, QImage& image, TimeRenderState& state);

@@ -1,4 +1,8 @@
 // SPDX-License-Identifier: MIT
+// Python's header comes first, as it asks.
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
 #include "core/decode/decoder_library.h"
 
 #include <libsigrokdecode/libsigrokdecode.h>
@@ -295,11 +299,24 @@ struct DecoderLibrary::Owner {
         done_cv.wait(l, [&] { return done; });
     }
 
+    // This release of the library sets a decoder's attributes to True or False when its session
+    // starts without taking a reference for them (fixed in later releases): every start takes
+    // one away, and a session started once a frame had Python abort the process ("bool_dealloc")
+    // after some dozens of frames. The two objects get a count no run can use up.
+    static void keep_booleans_alive() {
+        const PyGILState_STATE gil = PyGILState_Ensure();
+        constexpr Py_ssize_t kSpare = Py_ssize_t{1} << 40;
+        Py_SET_REFCNT(Py_True, Py_REFCNT(Py_True) + kSpare);
+        Py_SET_REFCNT(Py_False, Py_REFCNT(Py_False) + kSpare);
+        PyGILState_Release(gil);
+    }
+
     void start() {
         srd_log_callback_set(on_library_log, nullptr);
         srd_log_loglevel_set(SRD_LOG_ERR);
         const int rc = srd_init(nullptr);
         started = rc == SRD_OK;
+        if (started) keep_booleans_alive();
         if (!started) start_error = std::string("the decoder library did not start: ") + srd_strerror(rc);
     }
 

@@ -327,6 +327,69 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
     </message>
 </context>
 <context>
+    <name>orv::ui::TDecodeForm</name>
+    <message>
+        <source>Decode</source>
+        <translation>解码</translation>
+    </message>
+    <message>
+        <source>Decoders</source>
+        <translation>解码器</translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation>删除(&amp;R)</translation>
+    </message>
+    <message>
+        <source>Analog inputs: level of a one</source>
+        <translation>模拟输入：逻辑 1 的电平</translation>
+    </message>
+    <message>
+        <source>Automatic</source>
+        <translation>自动</translation>
+    </message>
+    <message>
+        <source>A:</source>
+        <translation>A:</translation>
+    </message>
+    <message>
+        <source>B:</source>
+        <translation>B:</translation>
+    </message>
+    <message>
+        <source>Add a decoder</source>
+        <translation>添加解码器</translation>
+    </message>
+    <message>
+        <source>Channels</source>
+        <translation>通道</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>选项</translation>
+    </message>
+    <message>
+        <source>Stack a decoder on it with a comma: i2c:scl=A:sda=B,eeprom24xx</source>
+        <translation>用逗号在其上叠加解码器：i2c:scl=A:sda=B,eeprom24xx</translation>
+    </message>
+    <message>
+        <source>Stack:</source>
+        <translation>解码栈:</translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation>添加(&amp;A)</translation>
+    </message>
+    <message>
+        <source>(none)</source>
+        <translation>(无)</translation>
+    </message>
+    <message>
+        <source>The choice could not be kept for the next start.</source>
+        <translation>无法保存此选择以供下次启动使用。</translation>
+    </message>
+</context>
+<context>
     <name>orv::ui::TErrorForm</name>
     <message>
         <source>Error</source>
@@ -1239,6 +1302,22 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
         <source>U&amp;ndo Autoset</source>
         <translation>撤销自动设置(&amp;N)</translation>
     </message>
+    <message>
+        <source>decoding behind</source>
+        <translation>解码跟不上</translation>
+    </message>
+    <message>
+        <source>Decode</source>
+        <translation>解码</translation>
+    </message>
+    <message>
+        <source>&amp;Decode...</source>
+        <translation>协议解码(&amp;D)...</translation>
+    </message>
+    <message>
+        <source>Decoded &amp;Packets...</source>
+        <translation>解码数据包(&amp;P)...</translation>
+    </message>
 </context>
 <context>
     <name>orv::ui::TMainview_Setup_Panel</name>
@@ -1471,6 +1550,49 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
     <message>
         <source>Set Rb :</source>
         <translation>设置 Rb：</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ui::TPacketTableForm</name>
+    <message>
+        <source>Packets</source>
+        <translation>数据包</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>时间</translation>
+    </message>
+    <message>
+        <source>Decoder</source>
+        <translation>解码器</translation>
+    </message>
+    <message>
+        <source>Row</source>
+        <translation>行</translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation>文本</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>复制(&amp;C)</translation>
+    </message>
+    <message>
+        <source>Save As &amp;CSV</source>
+        <translation>另存为 CSV(&amp;C)</translation>
+    </message>
+    <message>
+        <source>Save As CSV</source>
+        <translation>另存为 CSV</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV 文件 (*.csv)</translation>
+    </message>
+    <message>
+        <source>The file could not be written.</source>
+        <translation>无法写入文件。</translation>
     </message>
 </context>
 <context>

@@ -8,6 +8,7 @@
 
 #include "core/scope/acquisition.h"
 #include "core/scope/device_library.h"
+#include "sim/options.h"
 #include "sim/simulator_host.h"
 #include "ui/main_window/main_form.h"
 
@@ -17,6 +18,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -104,7 +106,7 @@ protected:
         if (!folder_.ok()) GTEST_SKIP() << "ORV_PROGRAM_DIR has no setup files";
         captured_messages().clear();
         if (simulate_) {
-            sim_ = orv::sim::SimulatorHost::start(1);
+            sim_ = sim_options_ ? orv::sim::SimulatorHost::start(*sim_options_) : orv::sim::SimulatorHost::start(1);
             ASSERT_TRUE(sim_);
             ::setenv("ORBLINK_DEVICE_DIR", sim_->directory().c_str(), 1);
         }
@@ -146,6 +148,8 @@ protected:
     orv::Torv& settings() { return ctx_.current_settings; }
 
     bool simulate_;
+    // What the simulated instrument sees at its inputs, when a test sets it (else model 1's defaults).
+    std::optional<orv::sim::SimulatorOptions> sim_options_;
     TempProgramFolder folder_{::testing::UnitTest::GetInstance()->current_test_info()->name()};
     std::unique_ptr<orv::sim::SimulatorHost> sim_;
     orv::ScopeContext ctx_;

@@ -78,6 +78,7 @@ std::optional<FatalStart> Application::create() {
     main_->attach_logic([this](const QString& name) { return window(name); });
     main_->attach_help(qobject_cast<TAbout_Form*>(window(QStringLiteral("TAbout_Form"))));
     main_->attach_language_form(qobject_cast<THelp_lanuage_form*>(window(QStringLiteral("THelp_lanuage_form"))));
+    main_->attach_decode();
     // The remote :MASK commands drive the mask test of the window.
     attach_remote(*main_, options_.scpi_port)->layer().set_mask_run(&attach_mask_test(*main_)->run());
     return std::nullopt;

@@ -37,6 +37,10 @@ class DeviceLibrary;
 class Scope;
 } // namespace orv
 
+namespace orv::render {
+struct DecodeOverlay;
+} // namespace orv::render
+
 namespace orv::panel {
 class Autoset;
 class PanelController;
@@ -48,6 +52,7 @@ class AnalysisLinks;
 class FilesLinks;
 class RecorderLinks;
 class CalibrationLinks;
+class DecodeLinks;
 class LogicLinks;
 class FrontPanel;
 class TAbout_Form;
@@ -197,6 +202,16 @@ public:
     bool save_logic_file(const QString& name);
     bool open_logic_file(const QString& name);
     bool save_vcd_file(const QString& name);
+
+    // ---- protocol decoding (decode/decode_handlers.cpp): the Decode dialog, the packet table,
+    // the annotation rows under the traces and the :DECode remote commands
+    void attach_decode();
+    DecodeLinks* decode() const { return decode_.get(); }
+    void Decode1Click();
+    void DecodePackets1Click();
+    // Scrolls the view so that record pair `pair` (a sample of the frame on display) is at its
+    // centre, as the last picture placed it.
+    void show_record_pair(double pair);
 
     // ---- language option (ui/help/language_handlers.cpp)
     void attach_language_form(THelp_lanuage_form* form);
@@ -371,6 +386,9 @@ private:
     void show_logic_texts();
     void apply_logic_preferences();
     void wire_analysis_commands();
+    // protocol decoding (decode/decode_handlers.cpp): the timer's share
+    void decode_tick();
+    std::shared_ptr<const orv::render::DecodeOverlay> decode_overlay(uint64_t frame_serial) const;
     bool open_address(const QUrl& url);
 
     orv::ScopeContext& ctx_;
@@ -458,6 +476,10 @@ private:
     LogicLinks* logic_ = nullptr;
     TAbout_Form* about_ = nullptr;
     THelp_lanuage_form* language_form_ = nullptr;
+    std::shared_ptr<DecodeLinks> decode_;
+    // Where the last picture put the record: entry f at column (f - first) x columns per entry.
+    int drawn_first_entry_ = 0;
+    double drawn_columns_per_entry_ = 0.0;
 };
 
 } // namespace orv::ui

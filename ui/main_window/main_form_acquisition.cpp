@@ -105,6 +105,7 @@ void TMainForm::ReadTimerTimer() {
         rerender_pending_ = false;
         time_thread_->start();
     }
+    decode_tick();
     scope_->ReadTimerTimer();
     autoset_->tick();
     show_autoset_progress();
@@ -132,6 +133,7 @@ void TMainForm::create_workers() {
         e.a_colour = label7_colour_;
         e.b_colour = label8_colour_;
         e.timebar_position = scope_->timebar_position();
+        e.decode = decode_overlay(time_thread_->job().frame_serial);
     });
     connect(time_thread_, &WorkerThread::passDone, this, &TMainForm::on_time_pass_done, Qt::QueuedConnection);
     scope_->set_worker(orv::WorkerKind::Time, time_thread_);
@@ -178,6 +180,8 @@ void TMainForm::on_time_pass_done() {
     if (r.rendered) {
         TimeSerieimage->set_image(time_thread_->image(time_thread_->last_index()));
         drawn_marker_column_ = r.trigger_column_px;
+        drawn_first_entry_ = time_thread_->axis().first_entry;
+        drawn_columns_per_entry_ = time_thread_->axis().columns_per_entry;
         ++frames_shown_;
     }
     if (time_thread_->logic_pass()) show_logic_texts();

@@ -12,6 +12,7 @@ namespace orv::ui {
 class MainFormHooks final : public orv::EngineHooks {
 public:
     std::function<void(const orv::Sample*, uint32_t)> on_record_frame;
+    std::function<void(const orv::Scope&, const orv::Sample*, uint32_t, uint64_t)> on_data_packet;
     std::function<void(orv::Scope&)> on_player_advance;
     std::function<void()> on_close_recording;
     std::function<bool()> on_realtime_text_recording;
@@ -45,6 +46,9 @@ public:
 
     void record_frame(const orv::Sample* frame, uint32_t length) override {
         if (on_record_frame) on_record_frame(frame, length);
+    }
+    void data_packet(const orv::Scope& scope, const orv::Sample* samples, uint32_t entries, uint64_t serial) override {
+        if (on_data_packet) on_data_packet(scope, samples, entries, serial);
     }
     bool realtime_text_recording() const override {
         return on_realtime_text_recording && on_realtime_text_recording();

@@ -170,6 +170,7 @@ void TMainForm::build_tool_bar() {
     tool("ToolButtonModeSave", tr("Mode Save"));
     tool("ToolButtonModeRestore", tr("Mode Restore"));
     ToolButton32 = tool("ToolButton32", tr("To Logic Scope"));
+    tool("ToolButtonDecode", tr("Decode"));
     ToolBar1->addSeparator();
     tool("ToolButtonMenuSwitch", tr("Menu Switch"));
     tool("ToolButton10", tr("Close Tool Bar"));

@@ -73,6 +73,8 @@ TMainForm::~TMainForm() {
     stop_workers();
     for (QImage*& b : knob_bitmaps_) delete std::exchange(b, nullptr);
     for (QImage*& b : view_bitmaps_) delete std::exchange(b, nullptr);
+    // The engine's hooks look for the decoding before they feed it.
+    decode_.reset();
 }
 
 void TMainForm::set_windows(TErrorForm* error_form, Tsearchform* search_form, Tgeneral_error_form* general_error) {

@@ -140,6 +140,9 @@ void TMainForm::build_menus() {
     separator(tools);
     item(tools, "RemoteControl1", tr("Remote Control (SCPI)..."));
     item(tools, "MaskTest1", tr("Mas&k Test..."));
+    separator(tools);
+    item(tools, "Decode1", tr("&Decode..."));
+    item(tools, "DecodePackets1", tr("Decoded &Packets..."));
 
     // The logic analyser's menu; its accelerator leaves every run button's letter free.
     QMenu* device = submenu(bar, "DeviceMenu", tr("Dev&ice"));

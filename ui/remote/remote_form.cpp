@@ -18,6 +18,7 @@
 
 #include "core/remote/command_layer.h"
 #include "core/remote/tcp_server.h"
+#include "ui/decode/decode_links.h"
 #include "ui/main_window/main_form.h"
 #include "ui/remote/ui_control_port.h"
 
@@ -41,6 +42,8 @@ TRemoteForm::TRemoteForm(TMainForm& form, QWidget* parent)
       server_(std::make_unique<orv::remote::TcpServer>(*layer_)) {
     setObjectName(QStringLiteral("TRemoteForm"));
     setWindowTitle(tr("Remote Control (SCPI)"));
+    // :DECode works on the window's own decoding, as `orv5800-cli serve` on its controller.
+    if (form.decode()) layer_->set_decoding(&form.decode()->controller());
     auto* col = new QVBoxLayout(this);
 
     enable_ = new QCheckBox(tr("&Enable remote control"), this);

@@ -135,7 +135,10 @@ void TimeThread::pass() {
             result_.trigger_column = logic_result_.trigger_column;
             result_.trigger_column_px = logic_result_.trigger_column_px;
         } else {
-            result_ = render(make_job(job(), extras_), image);
+            const orv::render::TimeJob time_job = make_job(job(), extras_);
+            result_ = render(time_job, image);
+            axis_ = orv::render::time_axis(time_job, image.width());
+            if (result_.rendered && extras_.decode) orv::render::draw_decode_rows(*extras_.decode, axis_, image);
         }
         failed_ = false;
     } catch (const std::exception&) {

@@ -10,9 +10,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "core/scope/worker_jobs.h"
+#include "render/decode_rows.h"
 #include "render/logic/logic_render.h"
 #include "render/time_render.h"
 
@@ -68,6 +70,8 @@ struct TimeExtras {
     int32_t x1 = 0, x2 = 0, y1 = 0, y2 = 0;
     uint32_t a_colour = 0, b_colour = 0;
     int32_t timebar_position = 0;
+    // The protocol decoders' rows drawn under the traces (none: nothing decoded).
+    std::shared_ptr<const orv::render::DecodeOverlay> decode;
 };
 
 class TimeThread : public WorkerThread {
@@ -85,6 +89,8 @@ public:
     bool logic_pass() const { return logic_pass_; }
     const orv::render::LogicResult& logic_result() const { return logic_result_; }
     bool failed() const { return failed_; }
+    // Where the last scope-view pass put the record's entries.
+    const orv::render::TimeAxis& axis() const { return axis_; }
     const orv::render::OrdinateTable& ordinates() const { return state_.ordinates(); }
 
     // The render job made from a frame job and the window state (also for tests and tools).
@@ -112,6 +118,7 @@ private:
     QImage images_[2];
     int last_ = 1;
     orv::render::TimeResult result_;
+    orv::render::TimeAxis axis_;
     bool failed_ = false;
 };
 
