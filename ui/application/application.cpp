@@ -15,6 +15,7 @@
 #include "ui/recorder/recorder_forms.h"
 #include "ui/remote/remote_form.h"
 #include "ui/main_window/search_form.h"
+#include "ui/statistics/statistics_links.h"
 
 #include <QApplication>
 
@@ -76,6 +77,7 @@ std::optional<FatalStart> Application::create() {
     main_->attach_logic([this](const QString& name) { return window(name); });
     main_->attach_help(qobject_cast<TAbout_Form*>(window(QStringLiteral("TAbout_Form"))));
     main_->attach_language_form(qobject_cast<THelp_lanuage_form*>(window(QStringLiteral("THelp_lanuage_form"))));
+    attach_statistics(*main_);
     attach_remote(*main_, options_.scpi_port);
     return std::nullopt;
 }

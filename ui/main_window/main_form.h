@@ -49,6 +49,7 @@ class FilesLinks;
 class RecorderLinks;
 class CalibrationLinks;
 class LogicLinks;
+class StatisticsLinks;
 class FrontPanel;
 class TAbout_Form;
 class TErrorForm;
@@ -193,6 +194,10 @@ public:
     bool save_logic_file(const QString& name);
     bool open_logic_file(const QString& name);
     bool save_vcd_file(const QString& name);
+
+    // ---- measurement statistics, trend and log (ui/statistics/); owned from here on
+    void set_statistics(StatisticsLinks* links) { statistics_ = links; }
+    StatisticsLinks* statistics() const { return statistics_; }
 
     // ---- language option (ui/help/language_handlers.cpp)
     void attach_language_form(THelp_lanuage_form* form);
@@ -452,6 +457,7 @@ private:
     FilesLinks* files_ = nullptr;
     CalibrationLinks* calibration_ = nullptr;
     LogicLinks* logic_ = nullptr;
+    StatisticsLinks* statistics_ = nullptr;
     TAbout_Form* about_ = nullptr;
     THelp_lanuage_form* language_form_ = nullptr;
 };
