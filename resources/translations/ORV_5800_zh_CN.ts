@@ -263,6 +263,56 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
     </message>
 </context>
 <context>
+    <name>orv::ui::StatisticsLinks</name>
+    <message>
+        <source>Logging measurements: %1 frames</source>
+        <translation>正在记录测量值：%1 帧</translation>
+    </message>
+    <message>
+        <source>Measurement &amp;Statistics</source>
+        <translation>测量统计(&amp;S)</translation>
+    </message>
+    <message>
+        <source>&amp;Reset Statistics</source>
+        <translation>重置统计(&amp;R)</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation>统计</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ui::StatisticsTable</name>
+    <message>
+        <source>Statistics</source>
+        <translation>统计</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>重置</translation>
+    </message>
+    <message>
+        <source>Trend...</source>
+        <translation>趋势...</translation>
+    </message>
+    <message>
+        <source>current</source>
+        <translation>当前</translation>
+    </message>
+    <message>
+        <source>min</source>
+        <translation>最小</translation>
+    </message>
+    <message>
+        <source>max</source>
+        <translation>最大</translation>
+    </message>
+    <message>
+        <source>mean</source>
+        <translation>平均</translation>
+    </message>
+</context>
+<context>
     <name>orv::ui::TAbout_Form</name>
     <message>
         <source>About</source>

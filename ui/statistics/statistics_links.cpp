@@ -5,9 +5,13 @@
 #include "core/panel/statistics_feeder.h"
 #include "core/scope/acquisition.h"
 #include "ui/main_window/main_form.h"
+#include "ui/analysis/analysis_links.h"
 #include "ui/recorder/recorder_links.h"
+#include "ui/statistics/statistics_table.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QSignalBlocker>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -80,6 +84,11 @@ void StatisticsLinks::set_panel_statistics(bool on) {
     setup_.panel = on;
     save_setup();
     if (statistics_item) statistics_item->setChecked(on);
+    if (table) {
+        const QSignalBlocker block(table->switch_box());
+        table->switch_box()->setChecked(true); // shown only while on
+        table->show_statistics(statistics());
+    }
     form_.measurepanelResize();
 }
 
@@ -128,6 +137,36 @@ StatisticsLinks* attach_statistics(TMainForm& form) {
         QAction* reset = view->addAction(StatisticsLinks::tr("&Reset Statistics"));
         reset->setObjectName(QStringLiteral("ResetStatistics1"));
         QObject::connect(reset, &QAction::triggered, s, [s] { s->reset(); });
+    }
+
+    // The panel's rows, in its font, over the read-outs while the switch is on.
+    if (auto* panel = form.findChild<QWidget*>(QStringLiteral("measurepanel"))) {
+        auto* table = new StatisticsTable(panel);
+        s->table = table;
+        if (auto* first = form.findChild<QLabel*>(QStringLiteral("mrl_0"))) table->setFont(first->font());
+        table->hide();
+        if (AnalysisLinks* a = form.analysis()) {
+            table->installEventFilter(a);
+            // The read-outs' pop-up menu switches the rows on.
+            if (a->label_menu) {
+                a->label_menu->addSeparator();
+                QAction* item = a->label_menu->addAction(StatisticsLinks::tr("Statistics"));
+                item->setObjectName(QStringLiteral("PanelStatistics1"));
+                item->setCheckable(true);
+                QObject::connect(a->label_menu, &QMenu::aboutToShow, item,
+                                 [s, item] { item->setChecked(s->panel_statistics()); });
+                QObject::connect(item, &QAction::triggered, s, [s](bool on) { s->set_panel_statistics(on); });
+            }
+        }
+        QObject::connect(table->switch_box(), &QCheckBox::toggled, s, [s](bool on) { s->set_panel_statistics(on); });
+        QObject::connect(table->reset_button(), &QPushButton::clicked, s, [s] { s->reset(); });
+        const auto refresh = [s, table] {
+            if (table->isVisible()) table->show_statistics(s->statistics());
+        };
+        QObject::connect(s, &StatisticsLinks::counted, table, refresh);
+        QObject::connect(s, &StatisticsLinks::was_reset, table, refresh);
+        table->show_statistics(s->statistics());
+        form.measurepanelResize();
     }
     return s;
 }
