@@ -17,6 +17,7 @@ constexpr std::size_t kFirstCapacity = 1u << 17;
 TrendStore::TrendStore() { clear(); }
 
 void TrendStore::clear() {
+    sorted_ = true;
     x_.clear();
     x_.reserve(kFirstCapacity);
     for (auto& y : y_) {
@@ -26,6 +27,7 @@ void TrendStore::clear() {
 }
 
 void TrendStore::add(double x, const StatValues& values) {
+    if (!x_.empty() && static_cast<float>(x) < x_.back()) sorted_ = false;
     x_.push_back(static_cast<float>(x));
     for (std::size_t i = 0; i < y_.size(); ++i) y_[i].push_back(static_cast<float>(values[i]));
 }
@@ -37,19 +39,42 @@ std::size_t TrendStore::memory_bytes() const {
 }
 
 void min_max_columns(std::span<const float> x, std::span<const float> y, double x0, double x1,
-                     std::span<ColumnRange> columns) {
+                     std::span<ColumnRange> columns, bool sorted) {
     std::fill(columns.begin(), columns.end(), ColumnRange{});
     const std::size_t n = std::min(x.size(), y.size());
     if (columns.empty() || !(x1 > x0)) return;
-    const auto last = static_cast<float>(columns.size() - 1);
-    const auto left = static_cast<float>(x0);
-    const auto right = static_cast<float>(x1);
-    const auto scale = static_cast<float>(static_cast<double>(columns.size()) / (x1 - x0));
+    // The column of a position in double: a float's rounding would move points across column
+    // edges far from the trend's start.
+    const auto last = static_cast<double>(columns.size() - 1);
+    const double scale = static_cast<double>(columns.size()) / (x1 - x0);
+    const auto column_of = [&](double xi) { return static_cast<std::size_t>(std::min((xi - x0) * scale, last)); };
+    if (sorted) {
+        // The points of a column are one run: a reduction the compiler turns into vector min and
+        // max (a NaN compares false both ways and is left out by itself).
+        const auto begin = std::lower_bound(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n), x0);
+        const auto end = std::upper_bound(begin, x.begin() + static_cast<std::ptrdiff_t>(n), x1);
+        auto from = begin;
+        while (from != end) {
+            const std::size_t k = column_of(*from);
+            const auto to = std::partition_point(from, end, [&](float xi) { return column_of(xi) <= k; });
+            float lo = std::numeric_limits<float>::infinity();
+            float hi = -lo;
+            const float* v = y.data() + (from - x.begin());
+            const std::ptrdiff_t count = to - from;
+            for (std::ptrdiff_t i = 0; i < count; ++i) {
+                lo = v[i] < lo ? v[i] : lo;
+                hi = v[i] > hi ? v[i] : hi;
+            }
+            if (lo <= hi) columns[k] = {lo, hi};
+            from = to;
+        }
+        return;
+    }
     for (std::size_t i = 0; i < n; ++i) {
-        const float xi = x[i];
+        const double xi = x[i];
         const float v = y[i];
-        if (!(xi >= left && xi <= right) || std::isnan(v)) continue;
-        ColumnRange& c = columns[static_cast<std::size_t>(std::min((xi - left) * scale, last))];
+        if (!(xi >= x0 && xi <= x1) || std::isnan(v)) continue;
+        ColumnRange& c = columns[column_of(xi)];
         if (c.empty()) {
             c.lo = v;
             c.hi = v;
@@ -66,23 +91,24 @@ HistogramFigures histogram(std::span<const float> x, std::span<const float> y, d
     HistogramFigures f;
     const std::size_t n = std::min(x.size(), y.size());
     const auto in_span = [&](std::size_t i) { return x[i] >= x0 && x[i] <= x1 && !std::isnan(y[i]); };
-    // Welford about the first value, as the statistics count, then the bins over the range seen.
-    double shift = 0.0, mean = 0.0, m2 = 0.0;
+    // Sums about the first value, in double: the floats' own precision is far coarser than what
+    // the shifted sums lose, and a redraw divides nothing per point. Then the bins over the range.
+    double shift = 0.0, sum = 0.0, squares = 0.0;
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
     for (std::size_t i = 0; i < n; ++i) {
         if (!in_span(i)) continue;
         const double v = y[i];
         if (f.count == 0) shift = v;
         ++f.count;
-        const double d = (v - shift) - mean;
-        mean += d / static_cast<double>(f.count);
-        m2 += d * ((v - shift) - mean);
+        sum += v - shift;
+        squares += (v - shift) * (v - shift);
         lo = std::min(lo, v);
         hi = std::max(hi, v);
     }
     if (f.count == 0) return f;
-    f.mean = shift + mean;
-    f.sigma = std::sqrt(m2 / static_cast<double>(f.count));
+    const double count = static_cast<double>(f.count);
+    f.mean = shift + sum / count;
+    f.sigma = std::sqrt(std::max(0.0, squares / count - (sum / count) * (sum / count)));
     f.lo = lo;
     f.hi = hi;
     if (counts.empty()) return f;

@@ -24,6 +24,8 @@ public:
     void add(double x, const StatValues& values);
 
     std::size_t size() const { return x_.size(); }
+    // Every position at or after the one before (a live trend; a playback stepped back is not).
+    bool sorted() const { return sorted_; }
     std::span<const float> x() const { return x_; }
     std::span<const float> values(int item) const { return y_[static_cast<std::size_t>(item)]; }
     // The bytes the points take (capacity included).
@@ -31,6 +33,7 @@ public:
 
 private:
     std::vector<float> x_;
+    bool sorted_ = true;
     std::array<std::vector<float>, kStatItems> y_;
 };
 
@@ -43,9 +46,10 @@ struct ColumnRange {
 
 // The columns of `columns.size()` pixels spanning positions [x0, x1]: each gets the true minimum
 // and maximum of the values (y, beside x) that fall in it, NaN values skipped, so a one-frame
-// spike stays visible however many frames share its column. The positions need not be sorted.
+// spike stays visible however many frames share its column. With `sorted` positions each
+// column's points are found by bisection and scanned in one run; otherwise point by point.
 void min_max_columns(std::span<const float> x, std::span<const float> y, double x0, double x1,
-                     std::span<ColumnRange> columns);
+                     std::span<ColumnRange> columns, bool sorted = false);
 
 // The values of the points with positions in [x0, x1]: their count, range, mean and standard
 // deviation (divided by the count), and `counts.size()` equal bins over [lo, hi].

@@ -280,6 +280,10 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
         <source>Statistics</source>
         <translation>统计</translation>
     </message>
+    <message>
+        <source>Measurement &amp;Trend...</source>
+        <translation>测量趋势(&amp;T)...</translation>
+    </message>
 </context>
 <context>
     <name>orv::ui::StatisticsTable</name>
@@ -1490,6 +1494,89 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
     <message>
         <source>OK</source>
         <translation>确定</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ui::TTrendForm</name>
+    <message>
+        <source>Measurement Trend</source>
+        <translation>测量趋势</translation>
+    </message>
+    <message>
+        <source>Measurement:</source>
+        <translation>测量项：</translation>
+    </message>
+    <message>
+        <source>Span:</source>
+        <translation>时间跨度：</translation>
+    </message>
+    <message>
+        <source>Last minute</source>
+        <translation>最近一分钟</translation>
+    </message>
+    <message>
+        <source>Last 10 minutes</source>
+        <translation>最近十分钟</translation>
+    </message>
+    <message>
+        <source>Last hour</source>
+        <translation>最近一小时</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>全部</translation>
+    </message>
+    <message>
+        <source>Bins:</source>
+        <translation>直方图分格：</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation type="unfinished">重置</translation>
+    </message>
+    <message>
+        <source>Save As CSV</source>
+        <translation>另存为 CSV</translation>
+    </message>
+    <message>
+        <source>Save As JPG</source>
+        <translation type="unfinished">另存为 JPG</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation type="unfinished">复制</translation>
+    </message>
+    <message>
+        <source>Cursor 1: left button; cursor 2: right button</source>
+        <translation>光标 1：左键；光标 2：右键</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV 文件 (*.csv)</translation>
+    </message>
+    <message>
+        <source>Cannot write the file</source>
+        <translation>无法写入文件</translation>
+    </message>
+    <message>
+        <source>JPEG pictures (*.jpg)</source>
+        <translation>JPEG 图片 (*.jpg)</translation>
+    </message>
+    <message>
+        <source>Time (s)</source>
+        <translation>时间 (s)</translation>
+    </message>
+    <message>
+        <source>Recorded time (s)</source>
+        <translation>记录时间 (s)</translation>
+    </message>
+    <message>
+        <source>Frame</source>
+        <translation>帧</translation>
+    </message>
+    <message>
+        <source>No values yet</source>
+        <translation>尚无数值</translation>
     </message>
 </context>
 <context>

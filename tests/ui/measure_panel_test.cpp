@@ -10,7 +10,6 @@
 #include "ui/application/application.h"
 #include "ui/analysis/measure_select_form.h"
 #include "core/analysis/statistics_setup.h"
-#include "core/panel/statistics_feeder.h"
 #include "ui/statistics/statistics_links.h"
 #include "ui/statistics/statistics_table.h"
 
@@ -278,10 +277,9 @@ TEST_F(MeasurePanel, StatisticsRowsNeverOverlapOnASmallWindow) {
     // The widest figures a value can give ("-999.99 mHz"), counted as two whole frames.
     orv::StatValues values;
     values.fill(-0.99999);
-    ASSERT_TRUE(stats->feeder().feed(1, values));
+    ASSERT_TRUE(stats->feed(1, values));
     values.fill(-0.99998);
-    ASSERT_TRUE(stats->feeder().feed(2, values));
-    stats->table->show_statistics(stats->statistics());
+    ASSERT_TRUE(stats->feed(2, values));
     QWidget* panel = main_->findChild<QWidget*>(QStringLiteral("measurepanel"));
     orv::ui::StatisticsTable* table = stats->table;
     ASSERT_TRUE(table->isVisible());

@@ -8,6 +8,7 @@
 #include "ui/analysis/analysis_links.h"
 #include "ui/recorder/recorder_links.h"
 #include "ui/statistics/statistics_table.h"
+#include "ui/statistics/trend_form.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,12 +28,30 @@ StatisticsLinks::StatisticsLinks(TMainForm& form)
     restart_trend();
 }
 
-StatisticsLinks::~StatisticsLinks() { log_.close(); }
+StatisticsLinks::~StatisticsLinks() {
+    delete trend_form;
+    log_.close();
+}
+
+void StatisticsLinks::show_trend() {
+    if (!trend_form) return;
+    trend_form->show();
+    trend_form->raise();
+}
 
 const orv::MeasurementStatistics& StatisticsLinks::statistics() { return feeder_->statistics(); }
 
 void StatisticsLinks::after_tick() {
-    if (!feeder_->feed_display()) return;
+    if (feeder_->feed_display()) take_counted_frame();
+}
+
+bool StatisticsLinks::feed(uint64_t serial, const orv::StatValues& values) {
+    if (!feeder_->feed(serial, values)) return false;
+    take_counted_frame();
+    return true;
+}
+
+void StatisticsLinks::take_counted_frame() {
     const orv::MeasurementStatistics& s = feeder_->statistics();
     for (int i = 0; i < orv::kStatItems; ++i) values_[static_cast<std::size_t>(i)] = s.item(i).current();
     trend_.add(trend_position(), values_);
@@ -137,7 +156,11 @@ StatisticsLinks* attach_statistics(TMainForm& form) {
         QAction* reset = view->addAction(StatisticsLinks::tr("&Reset Statistics"));
         reset->setObjectName(QStringLiteral("ResetStatistics1"));
         QObject::connect(reset, &QAction::triggered, s, [s] { s->reset(); });
+        QAction* trend = view->addAction(StatisticsLinks::tr("Measurement &Trend..."));
+        trend->setObjectName(QStringLiteral("MeasurementTrend1"));
+        QObject::connect(trend, &QAction::triggered, s, [s] { s->show_trend(); });
     }
+    s->trend_form = new TTrendForm(form, *s);
 
     // The panel's rows, in its font, over the read-outs while the switch is on.
     if (auto* panel = form.findChild<QWidget*>(QStringLiteral("measurepanel"))) {
@@ -160,6 +183,7 @@ StatisticsLinks* attach_statistics(TMainForm& form) {
         }
         QObject::connect(table->switch_box(), &QCheckBox::toggled, s, [s](bool on) { s->set_panel_statistics(on); });
         QObject::connect(table->reset_button(), &QPushButton::clicked, s, [s] { s->reset(); });
+        QObject::connect(table->trend_button(), &QPushButton::clicked, s, [s] { s->show_trend(); });
         const auto refresh = [s, table] {
             if (table->isVisible()) table->show_statistics(s->statistics());
         };

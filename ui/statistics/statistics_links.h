@@ -43,8 +43,12 @@ public:
     const orv::MeasurementStatistics& statistics();
     // After each engine tick: the frame on display, counted once, into the trend and the log.
     void after_tick();
+    // The values a measurement pass took from the frame numbered `serial`, the same way.
+    bool feed(uint64_t serial, const orv::StatValues& values);
     // The "Reset" button and the menu's "Reset Statistics".
     void reset();
+    // "Measurement Trend..." (the menu, the panel's "Trend..." button).
+    void show_trend();
 
     // The panel's "Statistics" switch, stored in its setup file at once.
     void set_panel_statistics(bool on);
@@ -81,6 +85,7 @@ signals:
 
 private:
     void on_reset(orv::panel::Change groups, int channel);
+    void take_counted_frame();
     void restart_trend();
     double trend_position();
     void show_log_status();
