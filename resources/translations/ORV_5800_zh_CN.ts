@@ -1532,7 +1532,7 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished">重置</translation>
+        <translation>重置</translation>
     </message>
     <message>
         <source>Save As CSV</source>
@@ -1540,11 +1540,11 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
     </message>
     <message>
         <source>Save As JPG</source>
-        <translation type="unfinished">另存为 JPG</translation>
+        <translation>另存为 JPG</translation>
     </message>
     <message>
         <source>Copy</source>
-        <translation type="unfinished">复制</translation>
+        <translation>复制</translation>
     </message>
     <message>
         <source>Cursor 1: left button; cursor 2: right button</source>
