@@ -284,6 +284,14 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
         <source>Measurement &amp;Trend...</source>
         <translation>测量趋势(&amp;T)...</translation>
     </message>
+    <message>
+        <source>Log &amp;Measurements...</source>
+        <translation>记录测量值(&amp;M)...</translation>
+    </message>
+    <message>
+        <source>Stop Log</source>
+        <translation>停止记录</translation>
+    </message>
 </context>
 <context>
     <name>orv::ui::StatisticsTable</name>
@@ -532,6 +540,69 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ui::TLogForm</name>
+    <message>
+        <source>Log Measurements</source>
+        <translation>记录测量值</translation>
+    </message>
+    <message>
+        <source>Items</source>
+        <translation>测量项</translation>
+    </message>
+    <message>
+        <source>Every frame</source>
+        <translation>每一帧</translation>
+    </message>
+    <message>
+        <source>Every</source>
+        <translation>每隔</translation>
+    </message>
+    <message>
+        <source> s</source>
+        <translation> 秒</translation>
+    </message>
+    <message>
+        <source>(mean, min and max of the interval)</source>
+        <translation>（该间隔的平均值、最小值和最大值）</translation>
+    </message>
+    <message>
+        <source>File:</source>
+        <translation>文件：</translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>浏览...</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>开始</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV 文件 (*.csv)</translation>
+    </message>
+    <message>
+        <source>Logging to %1</source>
+        <translation>正在记录到 %1</translation>
+    </message>
+    <message>
+        <source>Not logging</source>
+        <translation>未在记录</translation>
+    </message>
+    <message>
+        <source>Cannot write the file</source>
+        <translation>无法写入文件</translation>
+    </message>
+    <message>
+        <source>Choose at least one item</source>
+        <translation>请至少选择一个测量项</translation>
     </message>
 </context>
 <context>

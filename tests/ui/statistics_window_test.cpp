@@ -7,12 +7,16 @@
 #include "ui/application/application.h"
 #include "ui/main_window/main_form.h"
 #include "ui/statistics/statistics_links.h"
+#include "ui/statistics/log_form.h"
 #include "ui/statistics/trend_form.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 
 #include <fstream>
@@ -98,6 +102,48 @@ TEST_F(StatisticsWindow, TrendOfAnItemWithCursorsCsvAndPicture) {
     // A reset starts the trend again.
     stats_->reset();
     EXPECT_EQ(stats_->trend().size(), 0u);
+}
+
+// The log from the window: the chosen items of every frame, the reset as a comment line, the
+// status bar's count while it runs and its Stop button.
+TEST_F(StatisticsWindow, LogMeasurementsRunsUntilStoppedFromTheStatusBar) {
+    main_->findChild<QAction*>(QStringLiteral("LogMeasurements1"))->trigger();
+    orv::ui::TLogForm* log = stats_->log_form;
+    ASSERT_TRUE(log->isVisible());
+    EXPECT_EQ(log->chosen_items().size(), 12u) << "the shown read-outs are chosen at first";
+    const int freq = orv::stat_item(0, orv::StatQuantity::Freq), duty = orv::stat_item(0, orv::StatQuantity::Duty);
+    log->choose_items({duty, freq});
+    const std::string path = (folder_.path() / "log.csv").string();
+    log->set_file(QString::fromStdString(path));
+    log->set_interval_s(0.0);
+    ASSERT_TRUE(log->start());
+    EXPECT_TRUE(stats_->logging());
+    count_frames(2);
+    stats_->reset();
+    ASSERT_TRUE(stats_->feed(3, [] {
+        orv::StatValues v;
+        v.fill(2.0);
+        return v;
+    }()));
+    auto* bar_text = main_->findChild<QLabel*>(QStringLiteral("log_status_bar"));
+    EXPECT_TRUE(main_->statusBar()->isVisibleTo(main_));
+    EXPECT_TRUE(bar_text->text().contains(QStringLiteral("3"))) << bar_text->text().toStdString();
+    main_->findChild<QPushButton*>(QStringLiteral("log_stop_bar"))->click();
+    EXPECT_FALSE(stats_->logging());
+    EXPECT_FALSE(main_->statusBar()->isVisibleTo(main_));
+
+    std::vector<std::string> data, comments;
+    for (const std::string& l : lines(path)) (l.starts_with('#') ? comments : data).push_back(l);
+    ASSERT_EQ(data.size(), 4u);
+    // The items in the list's order, whatever order they were ticked in.
+    EXPECT_EQ(data[0], "time,A:FREQ (Hz),A:DUTY (%)");
+    EXPECT_TRUE(data[1].ends_with(",1001,")) << data[1];
+    EXPECT_TRUE(data[3].ends_with(",2,2")) << data[3];
+    ASSERT_FALSE(comments.empty());
+    EXPECT_NE(comments.back().find("settings changed (reset)"), std::string::npos) << comments.back();
+    // A second log cannot start without an item.
+    log->choose_items({});
+    EXPECT_FALSE(log->start());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "ui/analysis/analysis_links.h"
 #include "ui/recorder/recorder_links.h"
 #include "ui/statistics/statistics_table.h"
+#include "ui/statistics/log_form.h"
 #include "ui/statistics/trend_form.h"
 
 #include <QAction>
@@ -30,6 +31,7 @@ StatisticsLinks::StatisticsLinks(TMainForm& form)
 
 StatisticsLinks::~StatisticsLinks() {
     delete trend_form;
+    delete log_form;
     log_.close();
 }
 
@@ -161,6 +163,27 @@ StatisticsLinks* attach_statistics(TMainForm& form) {
         QObject::connect(trend, &QAction::triggered, s, [s] { s->show_trend(); });
     }
     s->trend_form = new TTrendForm(form, *s);
+
+    // The log: its window from the Tools menu, and while it runs a line in the status bar with a
+    // way to stop it.
+    s->log_form = new TLogForm(form, *s);
+    if (QMenu* tools = form.findChild<QMenu*>(QStringLiteral("Tools1"))) {
+        tools->addSeparator();
+        s->log_item = tools->addAction(StatisticsLinks::tr("Log &Measurements..."));
+        s->log_item->setObjectName(QStringLiteral("LogMeasurements1"));
+        QObject::connect(s->log_item, &QAction::triggered, s, [s] {
+            s->log_form->show();
+            s->log_form->raise();
+        });
+    }
+    s->log_status = new QLabel(&form);
+    s->log_status->setObjectName(QStringLiteral("log_status_bar"));
+    s->log_stop = new QPushButton(StatisticsLinks::tr("Stop Log"), &form);
+    s->log_stop->setObjectName(QStringLiteral("log_stop_bar"));
+    form.statusBar()->addWidget(s->log_status, 1);
+    form.statusBar()->addPermanentWidget(s->log_stop);
+    QObject::connect(s->log_stop, &QPushButton::clicked, s, [s] { s->stop_log(); });
+    s->show_log_status();
 
     // The panel's rows, in its font, over the read-outs while the switch is on.
     if (auto* panel = form.findChild<QWidget*>(QStringLiteral("measurepanel"))) {

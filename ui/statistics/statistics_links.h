@@ -65,6 +65,8 @@ public:
     // start.
     bool start_log(const std::string& path, std::span<const int> items, double interval_s);
     void stop_log();
+    // The status bar's line: shown with the frame count while logging, hidden otherwise.
+    void show_log_status();
     bool logging() const { return log_.is_open(); }
     const orv::files::MeasurementLog& log() const { return log_; }
 
@@ -88,7 +90,6 @@ private:
     void take_counted_frame();
     void restart_trend();
     double trend_position();
-    void show_log_status();
 
     TMainForm& form_;
     std::unique_ptr<orv::panel::StatisticsFeeder> feeder_;
