@@ -20,6 +20,7 @@ constexpr int kLeft = 10;
 constexpr int kTop = 4;
 constexpr int kGap = 14;      // between columns
 constexpr int kFigures = 6;   // current, min, max, mean, sigma, n
+constexpr int kSlack = 3;     // the advances are rounded; eliding measures the exact widths
 const QColor kHeadingColour(0xC0, 0xC0, 0xC0);
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
@@ -97,27 +98,36 @@ int StatisticsTable::lay_out(int width) {
     int caption_width = 0;
     for (int item = 0; item < orv::kStatItems; ++item)
         caption_width = std::max(caption_width, fm.horizontalAdvance(qs(orv::stat_item_caption(item))));
-    caption_width += kGap;
+    caption_width += kGap + kSlack;
     int figure_width = std::max(fm.horizontalAdvance(QStringLiteral("-999.99 mHz")),
                                 fm.horizontalAdvance(QStringLiteral("999999999")));
     for (const QString& h : headings_) figure_width = std::max(figure_width, fm.horizontalAdvance(h));
-    figure_width += kGap;
-    const int per_line = std::clamp((width - kLeft - caption_width) / figure_width, 1, kFigures);
+    figure_width += kGap + kSlack;
+    int heading_width = 0;
+    for (const QString& h : headings_) heading_width = std::max(heading_width, fm.horizontalAdvance(h));
+    heading_width += kGap / 2 + kSlack;
+    // A table with a line of headings when the six figures fit across; otherwise each figure
+    // with its heading in front, as many pairs to a line as fit.
+    const bool table = width - kLeft - caption_width >= kFigures * figure_width;
+    const int pair_width = table ? figure_width : heading_width + figure_width;
+    const int per_line = std::clamp((width - kLeft - caption_width) / pair_width, 1, kFigures);
 
     // One row: the caption, then the figures wrapped `per_line` to a line.
     const auto add_row = [&](int row, const QString& caption, const std::array<QString, kFigures>& figures,
                              const QColor& colour) {
         cells_.push_back({QRect(kLeft, y, caption_width - kGap, line), caption, colour, false, row, 0});
         for (int f = 0; f < kFigures; ++f) {
-            const int col = f % per_line;
-            const int row_line = f / per_line;
-            cells_.push_back({QRect(kLeft + caption_width + col * figure_width, y + row_line * line,
-                                    figure_width - kGap, line),
+            const int left = kLeft + caption_width + (f % per_line) * pair_width;
+            const int top = y + (f / per_line) * line;
+            if (!table)
+                cells_.push_back({QRect(left, top, heading_width - kGap / 2, line),
+                                  headings_[static_cast<std::size_t>(f)], kHeadingColour, false, -1, 0});
+            cells_.push_back({QRect(left + pair_width - figure_width, top, figure_width - kGap, line),
                               figures[static_cast<std::size_t>(f)], colour, true, row, f + 1});
         }
         y += ((kFigures + per_line - 1) / per_line) * line;
     };
-    add_row(-1, QString(), headings_, kHeadingColour);
+    if (table) add_row(-1, QString(), headings_, kHeadingColour);
     for (std::size_t r = 0; r < items_.size(); ++r) {
         std::array<QString, kFigures> figures;
         std::copy(texts_[r].begin() + 1, texts_[r].end(), figures.begin());

@@ -2,8 +2,9 @@
 // The measurement panel with its "Statistics" switch on: a line of controls ("Statistics",
 // "Reset", "Trend...") and per shown measurement a row current / min / max / mean / sigma / n, in
 // the panel's font and each read-out's colour. The columns keep their width whatever the values
-// (sized for the widest a value can be); a panel too narrow for a row wraps each row's figures
-// onto further lines, so no two texts ever overlap, and the panel scrolls what does not fit.
+// (sized for the widest a value can be); a panel too narrow for a row gives each figure its
+// heading and wraps them onto further lines, so no two texts ever overlap, and the panel scrolls
+// what does not fit.
 #pragma once
 
 #include <QColor>
