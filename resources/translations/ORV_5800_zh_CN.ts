@@ -285,8 +285,8 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
         <translation>测量趋势(&amp;T)...</translation>
     </message>
     <message>
-        <source>Log &amp;Measurements...</source>
-        <translation>记录测量值(&amp;M)...</translation>
+        <source>Lo&amp;g Measurements...</source>
+        <translation>记录测量值(&amp;G)...</translation>
     </message>
     <message>
         <source>Stop Log</source>

@@ -57,7 +57,7 @@ const std::vector<std::string> kMenuTree = {
     "  &Low-Speed Real-Time Record  As TXT", "  L&ow-Speed Real-Time Record Setting", "  -",
     "  Real-Time Record  As &Standard Format", "  Real-Time &Record Setting", "  -",
     "  View Calibration", "  Multimeter &Module", "  -", "  Remote Control (SCPI)...",
-    "  -", "  Log &Measurements...",
+    "  -", "  Lo&g Measurements...",
     "Dev&ice",
     "  Standard &Oscilloscope (off)", "  &Logic Oscilloscope", "  De&mo For Logic Scope",
     "He&lp",

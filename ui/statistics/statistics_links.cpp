@@ -169,7 +169,7 @@ StatisticsLinks* attach_statistics(TMainForm& form) {
     s->log_form = new TLogForm(form, *s);
     if (QMenu* tools = form.findChild<QMenu*>(QStringLiteral("Tools1"))) {
         tools->addSeparator();
-        s->log_item = tools->addAction(StatisticsLinks::tr("Log &Measurements..."));
+        s->log_item = tools->addAction(StatisticsLinks::tr("Lo&g Measurements..."));
         s->log_item->setObjectName(QStringLiteral("LogMeasurements1"));
         QObject::connect(s->log_item, &QAction::triggered, s, [s] {
             s->log_form->show();
