@@ -49,21 +49,36 @@ void min_max_columns(std::span<const float> x, std::span<const float> y, double 
     const double scale = static_cast<double>(columns.size()) / (x1 - x0);
     const auto column_of = [&](double xi) { return static_cast<std::size_t>(std::min((xi - x0) * scale, last)); };
     if (sorted) {
-        // The points of a column are one run: a reduction the compiler turns into vector min and
-        // max (a NaN compares false both ways and is left out by itself).
+        // The points of a column are one run, reduced in eight independent lanes so the compiler
+        // can use vector min and max (one running minimum is an ordered chain it must keep; a
+        // NaN compares false both ways and is left out by itself).
         const auto begin = std::lower_bound(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n), x0);
         const auto end = std::upper_bound(begin, x.begin() + static_cast<std::ptrdiff_t>(n), x1);
         auto from = begin;
         while (from != end) {
             const std::size_t k = column_of(*from);
             const auto to = std::partition_point(from, end, [&](float xi) { return column_of(xi) <= k; });
-            float lo = std::numeric_limits<float>::infinity();
-            float hi = -lo;
+            constexpr std::ptrdiff_t kLanes = 8;
+            std::array<float, kLanes> lanes_lo, lanes_hi;
+            lanes_lo.fill(std::numeric_limits<float>::infinity());
+            lanes_hi.fill(-std::numeric_limits<float>::infinity());
             const float* v = y.data() + (from - x.begin());
             const std::ptrdiff_t count = to - from;
-            for (std::ptrdiff_t i = 0; i < count; ++i) {
+            std::ptrdiff_t i = 0;
+            for (; i + kLanes <= count; i += kLanes)
+                for (std::ptrdiff_t j = 0; j < kLanes; ++j) {
+                    lanes_lo[j] = v[i + j] < lanes_lo[j] ? v[i + j] : lanes_lo[j];
+                    lanes_hi[j] = v[i + j] > lanes_hi[j] ? v[i + j] : lanes_hi[j];
+                }
+            float lo = std::numeric_limits<float>::infinity();
+            float hi = -lo;
+            for (; i < count; ++i) {
                 lo = v[i] < lo ? v[i] : lo;
                 hi = v[i] > hi ? v[i] : hi;
+            }
+            for (std::ptrdiff_t j = 0; j < kLanes; ++j) {
+                lo = std::min(lo, lanes_lo[j]);
+                hi = std::max(hi, lanes_hi[j]);
             }
             if (lo <= hi) columns[k] = {lo, hi};
             from = to;

@@ -208,7 +208,15 @@ void TMainForm::measurepanelResize() {
     // labels' place.
     StatisticsTable* table = statistics_ && !logic_text && statistics_->panel_statistics() ? statistics_->table : nullptr;
     if (statistics_ && statistics_->table) statistics_->table->setVisible(table != nullptr);
-    for (QLabel* l : mrl) l->setVisible(!table);
+    // The labels come back only where the rows hid them, and never over the logic mode's text
+    // (which hides them itself).
+    if (table && !statistics_->labels_hidden) {
+        for (QLabel* l : mrl) l->hide();
+        statistics_->labels_hidden = true;
+    } else if (!table && !logic_text && statistics_ && statistics_->labels_hidden) {
+        for (QLabel* l : mrl) l->show();
+        statistics_->labels_hidden = false;
+    }
     if (table) {
         std::array<int, kMeasureTexts> items{};
         const std::size_t shown = static_cast<std::size_t>(std::clamp(count, 0, kMeasureTexts));

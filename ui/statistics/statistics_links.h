@@ -71,6 +71,7 @@ public:
     const orv::files::MeasurementLog& log() const { return log_; }
 
     StatisticsTable* table = nullptr;
+    bool labels_hidden = false; // the panel's read-outs, hidden by the rows
     TTrendForm* trend_form = nullptr;
     TLogForm* log_form = nullptr;
     QAction* statistics_item = nullptr; // View > "Measurement Statistics"
