@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -25,6 +26,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <vector>
 
 namespace orv::ui {
 namespace {
@@ -79,6 +83,50 @@ QComboBox* list(QWidget* parent, const char* name) {
     c->setEnabled(false);
     return c;
 }
+
+// On a window too short for the whole panel the knobs are drawn smaller, down to 60 %, so the
+// run keys stay in view without scrolling; the controls keep their order and the knobs their
+// angle rule (a knob maps its pointer back to its bitmap). The keys below the run keys may scroll.
+class KnobFit : public QObject {
+public:
+    KnobFit(QScrollArea* scroll, QVBoxLayout* column, int run_item) : QObject(scroll), scroll_(scroll), column_(column), run_item_(run_item) {
+        for (KnobWidget* k : scroll->widget()->findChildren<KnobWidget*>()) knobs_.push_back(k);
+        scroll->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) fit(scroll_->viewport()->height());
+        return false;
+    }
+
+private:
+    void fit(int room) {
+        for (const double scale : {1.0, 0.9, 0.8, 0.7, 0.6}) {
+            for (KnobWidget* k : knobs_) {
+                const int side = static_cast<int>(std::lround(k->bitmap().width() * scale));
+                if (k->width() != side) k->setFixedSize(side, side);
+            }
+            if (run_keys_bottom() <= room) return;
+        }
+    }
+
+    // Where the run keys end when every row above them has its preferred height.
+    int run_keys_bottom() const {
+        int y = column_->contentsMargins().top();
+        for (int i = 0; i <= run_item_; ++i) {
+            QLayoutItem* item = column_->itemAt(i);
+            if (QLayout* l = item->layout()) l->invalidate();
+            y += item->sizeHint().height() + (i > 0 ? column_->spacing() : 0);
+        }
+        return y;
+    }
+
+    QScrollArea* scroll_;
+    QVBoxLayout* column_;
+    int run_item_;
+    std::vector<KnobWidget*> knobs_;
+};
 
 } // namespace
 
@@ -227,6 +275,7 @@ QWidget* TMainForm::build_control_panel() {
     autoset->setSizePolicy(QSizePolicy::Ignored, autoset->sizePolicy().verticalPolicy());
     run->addWidget(autoset, 1, 0, 1, 2);
     col->addLayout(run);
+    panel->setProperty("run_keys_item", col->count() - 1);
 
     auto* shortcuts = new QGridLayout;
     const char* ex[][2] = {{"ex_sp0", QT_TR_NOOP("FFT")},      {"ex_sp1", QT_TR_NOOP("C Map")},
@@ -303,6 +352,8 @@ void TMainForm::build_panels() {
     panel_scroll->setFrameShape(QFrame::NoFrame);
     // It may still be folded down to a sliver by the layout commands.
     panel_scroll->setMinimumSize(1, 1);
+    new KnobFit(panel_scroll, static_cast<QVBoxLayout*>(controlpanel->layout()),
+                controlpanel->property("run_keys_item").toInt());
     Splitter1 = new QSplitter(Qt::Horizontal);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->addWidget(Splitter2);
