@@ -267,9 +267,11 @@ struct Box {
 // texts intersect, none is wider than its box or reaches under the scroll bar, and the bar
 // brings the last row into view. The switch is kept in its own setup file.
 TEST_F(MeasurePanel, StatisticsRowsNeverOverlapOnASmallWindow) {
-    main_->show();
+    // A normal window: the first start maximises it, and a maximised window keeps its size.
+    main_->showNormal();
     main_->resize(800, 600);
     QTest::qWait(50);
+    ASSERT_EQ(main_->size(), QSize(800, 600));
     orv::ui::StatisticsLinks* stats = main_->statistics();
     ASSERT_NE(stats, nullptr);
     main_->context().current_settings.measure_count = 12;
