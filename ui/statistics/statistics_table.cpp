@@ -72,7 +72,6 @@ void StatisticsTable::show_statistics(const orv::MeasurementStatistics& statisti
 }
 
 int StatisticsTable::lay_out(int width) {
-    width_ = width;
     cells_.clear();
     const QFontMetrics fm(font());
     const int line = std::max(fm.height() + 6, 26);

@@ -67,7 +67,6 @@ private:
     const orv::MeasurementStatistics* statistics_ = nullptr;
     std::array<QString, 6> headings_;
     std::vector<Cell> cells_;
-    int width_ = 0;
 };
 
 } // namespace orv::ui
