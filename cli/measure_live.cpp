@@ -132,9 +132,7 @@ int measure_live(const GlobalOptions& global, Args args) {
             return file_error(kVerb, l.log, "cannot be written (" + log.error() + ")");
         }
         feeder.on_reset = [&](panel::Change groups, int channel) {
-            std::string what = channel >= 0 ? std::string(channel == 0 ? "A" : "B") + " shown or hidden"
-                                            : panel::change_names(groups);
-            log.settings_changed(wall_now(), what.empty() ? "reset" : what,
+            log.settings_changed(wall_now(), panel::reset_cause(groups, channel),
                                  files::describe_settings(ctx.current_settings, ctx.user_prefs));
         };
     }

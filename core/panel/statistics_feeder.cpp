@@ -39,6 +39,12 @@ bool StatisticsFeeder::feed_display() {
     return feed(serial, values_);
 }
 
+std::string reset_cause(Change groups, int channel) {
+    if (channel >= 0) return std::string(channel == 0 ? "A" : "B") + " shown or hidden";
+    std::string what = change_names(groups);
+    return what.empty() ? "reset" : what;
+}
+
 void StatisticsFeeder::reset() { reset_all(Change::None, true); }
 
 const MeasurementStatistics& StatisticsFeeder::statistics() {

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "core/analysis/measurement_statistics.h"
 #include "core/panel/settings_change.h"
@@ -34,6 +35,10 @@ class PanelController;
 // The notice groups that change what a measurement means.
 inline constexpr Change kStatisticsResetGroups =
     Change::Range | Change::Probe | Change::Coupling | Change::TimeBase | Change::Instrument;
+
+// What caused a reset in a log's words: "range, time base", "A shown or hidden", or "reset" for
+// the user's reset.
+std::string reset_cause(Change groups, int channel);
 
 class StatisticsFeeder {
 public:

@@ -263,6 +263,68 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
     </message>
 </context>
 <context>
+    <name>orv::ui::StatisticsLinks</name>
+    <message>
+        <source>Logging measurements: %1 frames</source>
+        <translation>正在记录测量值：%1 帧</translation>
+    </message>
+    <message>
+        <source>Measurement &amp;Statistics</source>
+        <translation>测量统计(&amp;S)</translation>
+    </message>
+    <message>
+        <source>&amp;Reset Statistics</source>
+        <translation>重置统计(&amp;R)</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation>统计</translation>
+    </message>
+    <message>
+        <source>Measurement &amp;Trend...</source>
+        <translation>测量趋势(&amp;T)...</translation>
+    </message>
+    <message>
+        <source>Lo&amp;g Measurements...</source>
+        <translation>记录测量值(&amp;G)...</translation>
+    </message>
+    <message>
+        <source>Stop Log</source>
+        <translation>停止记录</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ui::StatisticsTable</name>
+    <message>
+        <source>Statistics</source>
+        <translation>统计</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>重置</translation>
+    </message>
+    <message>
+        <source>Trend...</source>
+        <translation>趋势...</translation>
+    </message>
+    <message>
+        <source>current</source>
+        <translation>当前</translation>
+    </message>
+    <message>
+        <source>min</source>
+        <translation>最小</translation>
+    </message>
+    <message>
+        <source>max</source>
+        <translation>最大</translation>
+    </message>
+    <message>
+        <source>mean</source>
+        <translation>平均</translation>
+    </message>
+</context>
+<context>
     <name>orv::ui::TAbout_Form</name>
     <message>
         <source>About</source>
@@ -541,6 +603,69 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ui::TLogForm</name>
+    <message>
+        <source>Log Measurements</source>
+        <translation>记录测量值</translation>
+    </message>
+    <message>
+        <source>Items</source>
+        <translation>测量项</translation>
+    </message>
+    <message>
+        <source>Every frame</source>
+        <translation>每一帧</translation>
+    </message>
+    <message>
+        <source>Every</source>
+        <translation>每隔</translation>
+    </message>
+    <message>
+        <source> s</source>
+        <translation> 秒</translation>
+    </message>
+    <message>
+        <source>(mean, min and max of the interval)</source>
+        <translation>（该间隔的平均值、最小值和最大值）</translation>
+    </message>
+    <message>
+        <source>File:</source>
+        <translation>文件：</translation>
+    </message>
+    <message>
+        <source>Browse...</source>
+        <translation>浏览...</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>开始</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV 文件 (*.csv)</translation>
+    </message>
+    <message>
+        <source>Logging to %1</source>
+        <translation>正在记录到 %1</translation>
+    </message>
+    <message>
+        <source>Not logging</source>
+        <translation>未在记录</translation>
+    </message>
+    <message>
+        <source>Cannot write the file</source>
+        <translation>无法写入文件</translation>
+    </message>
+    <message>
+        <source>Choose at least one item</source>
+        <translation>请至少选择一个测量项</translation>
     </message>
 </context>
 <context>
@@ -1685,6 +1810,89 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
     <message>
         <source>OK</source>
         <translation>确定</translation>
+    </message>
+</context>
+<context>
+    <name>orv::ui::TTrendForm</name>
+    <message>
+        <source>Measurement Trend</source>
+        <translation>测量趋势</translation>
+    </message>
+    <message>
+        <source>Measurement:</source>
+        <translation>测量项：</translation>
+    </message>
+    <message>
+        <source>Span:</source>
+        <translation>时间跨度：</translation>
+    </message>
+    <message>
+        <source>Last minute</source>
+        <translation>最近一分钟</translation>
+    </message>
+    <message>
+        <source>Last 10 minutes</source>
+        <translation>最近十分钟</translation>
+    </message>
+    <message>
+        <source>Last hour</source>
+        <translation>最近一小时</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>全部</translation>
+    </message>
+    <message>
+        <source>Bins:</source>
+        <translation>直方图分格：</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>重置</translation>
+    </message>
+    <message>
+        <source>Save As CSV</source>
+        <translation>另存为 CSV</translation>
+    </message>
+    <message>
+        <source>Save As JPG</source>
+        <translation>另存为 JPG</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>复制</translation>
+    </message>
+    <message>
+        <source>Cursor 1: left button; cursor 2: right button</source>
+        <translation>光标 1：左键；光标 2：右键</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV 文件 (*.csv)</translation>
+    </message>
+    <message>
+        <source>Cannot write the file</source>
+        <translation>无法写入文件</translation>
+    </message>
+    <message>
+        <source>JPEG pictures (*.jpg)</source>
+        <translation>JPEG 图片 (*.jpg)</translation>
+    </message>
+    <message>
+        <source>Time (s)</source>
+        <translation>时间 (s)</translation>
+    </message>
+    <message>
+        <source>Recorded time (s)</source>
+        <translation>记录时间 (s)</translation>
+    </message>
+    <message>
+        <source>Frame</source>
+        <translation>帧</translation>
+    </message>
+    <message>
+        <source>No values yet</source>
+        <translation>尚无数值</translation>
     </message>
 </context>
 <context>

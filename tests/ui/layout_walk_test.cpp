@@ -4,7 +4,11 @@
 // scrolling the control panel.
 #include "front_panel_fixture.h"
 
+#include "core/analysis/measurement_statistics.h"
+#include "ui/application/application.h"
 #include "ui/main_window/interface_language.h"
+#include "ui/statistics/statistics_links.h"
+#include "ui/statistics/statistics_table.h"
 #include "ui/shared/knob_widget.h"
 
 #include <QAbstractButton>
@@ -19,6 +23,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -122,6 +127,84 @@ TEST_P(LayoutWalk, NoTextCoversAnotherAndTheRunKeysAreInView) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LayoutWalk, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& p) { return p.param == 1 ? "Chinese" : "English"; });
+
+// The measurement panel with its "Statistics" switch on, in the application (the rows need the
+// measurement panel's wiring): at each size every row text keeps clear of every other text of the
+// window and of the others, none is cut short, and the panel scrolls to the last row.
+class LayoutWalkStatistics : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        if (!folder_.ok()) GTEST_SKIP() << "ORV_PROGRAM_DIR has no setup files";
+        if (GetParam() == 1) {
+            const char* dir = std::getenv("ORV_PROGRAM_DIR");
+            if (!std::filesystem::exists(std::filesystem::path(dir) / "ORV_5800.chs"))
+                GTEST_SKIP() << "no Chinese module in ORV_PROGRAM_DIR";
+            ASSERT_NE(orv::ui::install_interface_language(1, dir, &translator_owner_), nullptr);
+        }
+        orv::ui::AppOptions o;
+        o.home = folder_.path();
+        app_ = std::make_unique<orv::ui::Application>(o);
+        ASSERT_FALSE(app_->create().has_value());
+    }
+
+    QObject translator_owner_;
+    orv::test::TempProgramFolder folder_{"LayoutWalkStatistics" + std::to_string(GetParam())};
+    std::unique_ptr<orv::ui::Application> app_;
+};
+
+TEST_P(LayoutWalkStatistics, RowTextsKeepClearOfEveryText) {
+    orv::ui::TMainForm* window = app_->main_form();
+    orv::ui::StatisticsLinks* stats = window->statistics();
+    ASSERT_NE(stats, nullptr);
+    // Shown as a normal window: the first start maximises it, and a maximised window keeps its size.
+    window->showNormal();
+    window->context().current_settings.measure_count = 12;
+    stats->set_panel_statistics(true);
+    // The widest figures a value gives ("-999.99 mHz").
+    orv::StatValues values;
+    values.fill(-0.99999);
+    ASSERT_TRUE(stats->feed(1, values));
+    orv::ui::StatisticsTable* table = stats->table;
+    auto* bar = window->findChild<QScrollBar*>(QStringLiteral("measure_scroll"));
+    ASSERT_NE(bar, nullptr);
+    for (const QSize size : {QSize(800, 600), QSize(1024, 768), QSize(1920, 1080)}) {
+        const std::string at = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        window->resize(size);
+        QTest::qWait(100);
+        ASSERT_EQ(window->size(), size) << at;
+        std::vector<Box> boxes;
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (w->isVisible() && shows_text(w))
+                if (const QRect r = shown_rect(w, window); !r.isEmpty()) boxes.push_back({w, r});
+        const QRect shown = shown_rect(table, window);
+        std::vector<QRect> cells;
+        for (const auto& c : table->cells()) {
+            if (c.text.isEmpty()) continue;
+            EXPECT_EQ(table->fontMetrics().elidedText(c.text, Qt::ElideRight, c.rect.width()), c.text)
+                << at << ": cut short";
+            EXPECT_LE(c.rect.right(), table->width()) << at;
+            const QRect r = QRect(table->mapTo(window, c.rect.topLeft()), c.rect.size()) & shown;
+            if (!r.isEmpty()) cells.push_back(r); // else scrolled out of view
+        }
+        ASSERT_GT(cells.size(), 7u) << at;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            for (std::size_t j = i + 1; j < cells.size(); ++j)
+                EXPECT_FALSE(cells[i].intersects(cells[j])) << at << ": two row texts";
+            for (const Box& b : boxes)
+                EXPECT_FALSE(cells[i].intersects(b.rect)) << at << ": a row text and " << b.widget->objectName().toStdString();
+        }
+        if (bar->isVisible()) {
+            bar->setValue(bar->maximum());
+            const auto& last = table->cells().back();
+            EXPECT_TRUE(shown_rect(table, window).contains(QRect(table->mapTo(window, last.rect.topLeft()), last.rect.size())))
+                << at << ": the last row is out of reach";
+            bar->setValue(0);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LayoutWalkStatistics, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int>& p) { return p.param == 1 ? "Chinese" : "English"; });
 
 } // namespace

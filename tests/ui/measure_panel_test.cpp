@@ -9,10 +9,14 @@
 #include "ui/analysis/analysis_workers.h"
 #include "ui/application/application.h"
 #include "ui/analysis/measure_select_form.h"
+#include "core/analysis/statistics_setup.h"
+#include "ui/statistics/statistics_links.h"
+#include "ui/statistics/statistics_table.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QSlider>
@@ -248,3 +252,67 @@ TEST_F(MeasurePanel, FrequencyTrackingIsAppliedOnTheMainThread) {
 }
 
 } // namespace
+
+namespace {
+
+// A text's box in the panel's coordinates.
+struct Box {
+    QString text;
+    QRect rect;
+};
+
+} // namespace
+
+// At 800 x 600 with statistics on, the twelve rows and their controls lie side by side: no two
+// texts intersect, none is wider than its box or reaches under the scroll bar, and the bar
+// brings the last row into view. The switch is kept in its own setup file.
+TEST_F(MeasurePanel, StatisticsRowsNeverOverlapOnASmallWindow) {
+    // A normal window: the first start maximises it, and a maximised window keeps its size.
+    main_->showNormal();
+    main_->resize(800, 600);
+    QTest::qWait(50);
+    ASSERT_EQ(main_->size(), QSize(800, 600));
+    orv::ui::StatisticsLinks* stats = main_->statistics();
+    ASSERT_NE(stats, nullptr);
+    main_->context().current_settings.measure_count = 12;
+    stats->set_panel_statistics(true);
+    // The widest figures a value can give ("-999.99 mHz"), counted as two whole frames.
+    orv::StatValues values;
+    values.fill(-0.99999);
+    ASSERT_TRUE(stats->feed(1, values));
+    values.fill(-0.99998);
+    ASSERT_TRUE(stats->feed(2, values));
+    QWidget* panel = main_->findChild<QWidget*>(QStringLiteral("measurepanel"));
+    orv::ui::StatisticsTable* table = stats->table;
+    ASSERT_TRUE(table->isVisible());
+    EXPECT_FALSE(label(0)->isVisible());
+    QScrollBar* bar = links_->measure_scroll;
+    ASSERT_TRUE(bar->isVisible()) << "twelve rows do not fit the small panel";
+
+    const QFontMetrics fm(table->font());
+    std::vector<Box> boxes;
+    for (const auto& c : table->cells())
+        if (!c.text.isEmpty()) {
+            boxes.push_back({c.text, QRect(table->mapTo(panel, c.rect.topLeft()), c.rect.size())});
+            EXPECT_EQ(fm.elidedText(c.text, Qt::ElideRight, c.rect.width()), c.text) << "cut short";
+        }
+    for (QWidget* w : {static_cast<QWidget*>(table->switch_box()), static_cast<QWidget*>(table->reset_button()),
+                       static_cast<QWidget*>(table->trend_button())})
+        boxes.push_back({w->objectName(), QRect(w->mapTo(panel, QPoint(0, 0)), w->size())});
+    EXPECT_GE(boxes.size(), 3u + 7u * 12u);
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        EXPECT_LT(boxes[i].rect.right(), bar->x()) << boxes[i].text.toStdString();
+        for (std::size_t j = i + 1; j < boxes.size(); ++j)
+            EXPECT_FALSE(boxes[i].rect.intersects(boxes[j].rect))
+                << boxes[i].text.toStdString() << " and " << boxes[j].text.toStdString();
+    }
+    bar->setValue(bar->maximum());
+    const auto& last = table->cells().back();
+    EXPECT_TRUE(panel->rect().contains(QRect(table->mapTo(panel, last.rect.topLeft()), last.rect.size())));
+
+    EXPECT_TRUE(orv::read_statistics_setup(main_->context().program_folder).panel);
+    table->switch_box()->setChecked(false);
+    EXPECT_FALSE(table->isVisible());
+    EXPECT_TRUE(label(0)->isVisible());
+    EXPECT_FALSE(orv::read_statistics_setup(main_->context().program_folder).panel);
+}

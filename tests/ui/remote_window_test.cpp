@@ -9,6 +9,7 @@
 #include "core/scope/register_command.h"
 #include "ui/front_panel/front_panel.h"
 #include "ui/remote/remote_form.h"
+#include "ui/statistics/statistics_links.h"
 #include "ui/front_panel/set_trig_x_loc_form.h"
 
 #include <QAction>
@@ -36,6 +37,8 @@ protected:
     void SetUp() override {
         MainWindowFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
+        // In the application's order: the statistics first, so the port answers from them.
+        statistics_ = orv::ui::attach_statistics(form());
         remote_ = orv::ui::attach_remote(form(), std::nullopt);
         ASSERT_TRUE(remote_->start(0, false));
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -67,6 +70,7 @@ protected:
         return answer;
     }
 
+    orv::ui::StatisticsLinks* statistics_ = nullptr;
     orv::ui::TRemoteForm* remote_ = nullptr;
     int fd_ = -1;
 };
@@ -107,6 +111,32 @@ TEST_F(RemoteWindow, AScriptTurnsThePanelsControls) {
     EXPECT_EQ(remote_->findChild<QListWidget*>(QStringLiteral("clients"))->count(), 1);
     EXPECT_TRUE(remote_->findChild<QLabel*>(QStringLiteral("last_command"))->toolTip().endsWith(
         QStringLiteral(":STOP;:TRIG:STAT?")));
+}
+
+TEST_F(RemoteWindow, StatisticsAnswerFromTheWindowsOwnCount) {
+    const auto count = [&] {
+        const std::string answer = query(":MEAS:STAT? VPP,CHAN1");
+        const auto comma = answer.rfind(',');
+        EXPECT_NE(comma, std::string::npos) << answer;
+        return comma == std::string::npos ? -1L : std::stol(answer.substr(comma + 1));
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count() >= 3; }, 5000));
+    query(":STOP");
+    const long n = count();
+    const int item = orv::stat_item(0, orv::StatQuantity::Vpp);
+    EXPECT_EQ(static_cast<long>(statistics_->statistics().item(item).count()), n);
+    // A held frame is not counted again; the trend took each counted frame once.
+    QTest::qWait(200);
+    EXPECT_EQ(count(), n);
+    EXPECT_EQ(statistics_->trend().size(), static_cast<std::size_t>(n));
+
+    query(":MEAS:STAT:RES");
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(statistics_->trend().size(), 0u);
+    query(":RUN");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count() >= 2; }, 5000));
+    form().findChild<QAction*>(QStringLiteral("ResetStatistics1"))->trigger();
+    EXPECT_LE(statistics_->statistics().item(item).count(), 1u);
 }
 
 TEST_F(RemoteWindow, ThePictureIsTheTraceOnScreenInEitherFormat) {

@@ -13,6 +13,8 @@
 #include "ui/analysis/measure_select_form.h"
 #include "ui/shared/message_forms.h"
 #include "ui/analysis/multimeter_form.h"
+#include "ui/statistics/statistics_links.h"
+#include "ui/statistics/statistics_table.h"
 
 #include <QBoxLayout>
 #include <QClipboard>
@@ -27,6 +29,7 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <span>
 
 namespace orv::ui {
 namespace {
@@ -100,8 +103,8 @@ void TMainForm::wire_measure_panel() {
 
     a.filter = [this](QObject* watched, QEvent* event) {
         // The wheel over the panel or a read-out scrolls the read-outs when they need it.
-        const bool on_panel =
-            watched == measurepanel || std::find(mrl.begin(), mrl.end(), watched) != mrl.end();
+        const bool on_panel = watched == measurepanel || std::find(mrl.begin(), mrl.end(), watched) != mrl.end() ||
+                              (statistics_ && watched == statistics_->table);
         if (on_panel && event->type() == QEvent::Wheel && analysis_->measure_scroll->isVisible()) {
             QCoreApplication::sendEvent(analysis_->measure_scroll, event);
             return true;
@@ -201,18 +204,44 @@ void TMainForm::measurepanelResize() {
     // the panel and needs none.
     QScrollBar* bar = a.measure_scroll;
     const bool logic_text = a.lb_logic_info && a.lb_logic_info->isVisible();
+    // With the "Statistics" switch on, the statistics rows of the shown read-outs take the
+    // labels' place.
+    StatisticsTable* table = statistics_ && !logic_text && statistics_->panel_statistics() ? statistics_->table : nullptr;
+    if (statistics_ && statistics_->table) statistics_->table->setVisible(table != nullptr);
+    // The labels come back only where the rows hid them, and never over the logic mode's text
+    // (which hides them itself).
+    if (table && !statistics_->labels_hidden) {
+        for (QLabel* l : mrl) l->hide();
+        statistics_->labels_hidden = true;
+    } else if (!table && !logic_text && statistics_ && statistics_->labels_hidden) {
+        for (QLabel* l : mrl) l->show();
+        statistics_->labels_hidden = false;
+    }
+    if (table) {
+        std::array<int, kMeasureTexts> items{};
+        const std::size_t shown = static_cast<std::size_t>(std::clamp(count, 0, kMeasureTexts));
+        for (std::size_t i = 0; i < shown; ++i) items[i] = orv::stat_item_of_selection(a.items[i]);
+        table->set_rows(std::span(items).first(shown), std::span(a.colours).first(shown));
+    }
+    const auto bottom = [&](int w) { return table ? table->lay_out(w) : flow(w, false, 0); };
     const int bar_width = bar ? bar->sizeHint().width() : 0;
-    const bool scroll = bar && !logic_text && flow(width, false, 0) > height;
+    const bool scroll = bar && !logic_text && bottom(width) > height;
     const int rows_width = scroll ? width - bar_width : width;
     if (bar) {
         const QSignalBlocker block(bar);
         bar->setVisible(scroll);
         bar->setGeometry(width - bar_width, 0, bar_width, height);
-        bar->setRange(0, scroll ? flow(rows_width, false, 0) + 7 - height : 0);
+        bar->setRange(0, scroll ? bottom(rows_width) + 7 - height : 0);
         bar->setPageStep(height);
         bar->setSingleStep(mrl.front()->height());
     }
-    flow(rows_width, true, scroll ? bar->value() : 0);
+    const int offset = scroll ? bar->value() : 0;
+    if (table) {
+        table->setGeometry(0, -offset, rows_width, table->lay_out(rows_width));
+        if (bar) bar->raise();
+    } else {
+        flow(rows_width, true, offset);
+    }
     if (a.lb_logic_info) a.lb_logic_info->setGeometry(10, 10, width - 20, height - 20);
 }
 

@@ -17,6 +17,7 @@
 #include "ui/mask/mask_test_form.h"
 #include "ui/remote/remote_form.h"
 #include "ui/main_window/search_form.h"
+#include "ui/statistics/statistics_links.h"
 
 #include <QApplication>
 
@@ -79,6 +80,7 @@ std::optional<FatalStart> Application::create() {
     main_->attach_help(qobject_cast<TAbout_Form*>(window(QStringLiteral("TAbout_Form"))));
     main_->attach_language_form(qobject_cast<THelp_lanuage_form*>(window(QStringLiteral("THelp_lanuage_form"))));
     main_->attach_decode();
+    attach_statistics(*main_);
     // The remote :MASK commands drive the mask test of the window.
     attach_remote(*main_, options_.scpi_port)->layer().set_mask_run(&attach_mask_test(*main_)->run());
     return std::nullopt;

@@ -54,6 +54,7 @@ class RecorderLinks;
 class CalibrationLinks;
 class DecodeLinks;
 class LogicLinks;
+class StatisticsLinks;
 class FrontPanel;
 class TAbout_Form;
 class TErrorForm;
@@ -212,6 +213,9 @@ public:
     // Scrolls the view so that record pair `pair` (a sample of the frame on display) is at its
     // centre, as the last picture placed it.
     void show_record_pair(double pair);
+    // ---- measurement statistics, trend and log (ui/statistics/); owned from here on
+    void set_statistics(StatisticsLinks* links) { statistics_ = links; }
+    StatisticsLinks* statistics() const { return statistics_; }
 
     // ---- language option (ui/help/language_handlers.cpp)
     void attach_language_form(THelp_lanuage_form* form);
@@ -474,6 +478,7 @@ private:
     FilesLinks* files_ = nullptr;
     CalibrationLinks* calibration_ = nullptr;
     LogicLinks* logic_ = nullptr;
+    StatisticsLinks* statistics_ = nullptr;
     TAbout_Form* about_ = nullptr;
     THelp_lanuage_form* language_form_ = nullptr;
     std::shared_ptr<DecodeLinks> decode_;

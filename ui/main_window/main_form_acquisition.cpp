@@ -11,6 +11,7 @@
 #include "ui/main_window/search_form.h"
 #include "ui/shared/trace_view.h"
 #include "ui/shared/worker_thread.h"
+#include "ui/statistics/statistics_links.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -107,6 +108,7 @@ void TMainForm::ReadTimerTimer() {
     }
     decode_tick();
     scope_->ReadTimerTimer();
+    if (statistics_) statistics_->after_tick();
     autoset_->tick();
     show_autoset_progress();
     // The calibration data view, while it is open, follows the table in use ("Factory Setting",

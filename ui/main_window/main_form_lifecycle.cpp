@@ -2,6 +2,7 @@
 // Creation, first show and closing of the main window.
 #include "ui/main_window/main_form.h"
 #include "ui/analysis/analysis_links.h"
+#include "ui/statistics/statistics_links.h"
 
 #include "core/panel/autoset.h"
 #include "core/panel/panel_controller.h"
@@ -70,6 +71,8 @@ TMainForm::~TMainForm() {
     // The measurement labels' filter reads this window's members; the child widgets that
     // QWidget's destructor deletes later still send it events.
     if (analysis_) analysis_->filter = nullptr;
+    // Its feeder listens to the panel controller, which goes before the child objects do.
+    delete std::exchange(statistics_, nullptr);
     stop_workers();
     for (QImage*& b : knob_bitmaps_) delete std::exchange(b, nullptr);
     for (QImage*& b : view_bitmaps_) delete std::exchange(b, nullptr);

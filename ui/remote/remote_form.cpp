@@ -21,6 +21,7 @@
 #include "ui/decode/decode_links.h"
 #include "ui/main_window/main_form.h"
 #include "ui/remote/ui_control_port.h"
+#include "ui/statistics/statistics_links.h"
 
 #ifndef ORV_VERSION
 #define ORV_VERSION "0"
@@ -41,6 +42,8 @@ TRemoteForm::TRemoteForm(TMainForm& form, QWidget* parent)
       layer_(std::make_unique<orv::remote::CommandLayer>(form.scope(), *port_, ORV_VERSION)),
       server_(std::make_unique<orv::remote::TcpServer>(*layer_)) {
     setObjectName(QStringLiteral("TRemoteForm"));
+    // :MEASure:STATistics? answers from the window's own statistics.
+    if (StatisticsLinks* s = form.statistics()) layer_->set_statistics(&s->feeder());
     setWindowTitle(tr("Remote Control (SCPI)"));
     // :DECode works on the window's own decoding, as `orv5800-cli serve` on its controller.
     if (form.decode()) layer_->set_decoding(&form.decode()->controller());
