@@ -47,6 +47,9 @@ struct TracePrefs {
 
 struct TimeJob {
     std::span<const uint16_t> samples; // interleaved A, B; 256 ends every trace
+    // An averaged frame: the exact mean of its first entries, drawn instead of the rounded codes
+    // (which still end the traces).
+    std::span<const float> exact;
     int32_t fill_position = 0;         // where new data meets old in a rolling display
     int32_t record_length = 0;         // interleaved entries the view spans
     int32_t view_centre = 0;           // timebar maximum minus position

@@ -110,10 +110,11 @@ void line_path(PenA& pen_a, PenB& pen_b, PenM& pen_m, const TimeJob& job, const 
             f = gap_origin;
         }
         for (; f < end; f += 2, ctr += 2) {
-            const uint16_t v = samples[static_cast<std::size_t>(f)];
+            const auto i = static_cast<std::size_t>(f);
+            const uint16_t v = samples[i];
             int x = trunc_int((ctr - counter_shift) * g.p);
             if (v == kEndOfData) break;
-            int y = trunc_int(map.row(v));
+            int y = trunc_int(map.row(i < job.exact.size() ? double(job.exact[i]) : double(v)));
             table[static_cast<std::size_t>(f)] = to_row16(y);
             if (x > g.wp) {
                 if (have_pen && pen_x != x)
@@ -176,8 +177,13 @@ void interpolated_path(PenA& pen_a, PenB& pen_b, PenM& pen_m, const TimeJob& job
     const bool samples_only = n < 2;
     const float delta = samples_only ? 0.0f : 0.5f / static_cast<float>(n);
     const auto& samples = job.samples;
-    auto a_at = [&](int j) { return samples[static_cast<std::size_t>(2 * j)]; };
-    auto b_at = [&](int j) { return samples[static_cast<std::size_t>(2 * j + 1)]; };
+    const auto& exact = job.exact;
+    // Codes for the end-of-data tests; values (an averaged frame's exact mean) for the curve. A
+    // float holds every code exactly and the weights are floats, so codes curve as before.
+    auto code_a = [&](int j) { return samples[static_cast<std::size_t>(2 * j)]; };
+    auto value = [&](std::size_t i) { return i < exact.size() ? exact[i] : static_cast<float>(samples[i]); };
+    auto a_at = [&](int j) { return value(static_cast<std::size_t>(2 * j)); };
+    auto b_at = [&](int j) { return value(static_cast<std::size_t>(2 * j + 1)); };
 
     const LineStyle style = line_style(job.prefs.channel_draw_mode);
     const bool plus = job.prefs.show_a_plus_b;
@@ -238,27 +244,27 @@ void interpolated_path(PenA& pen_a, PenB& pen_b, PenM& pen_m, const TimeJob& job
     int j = g.s >= 0 ? g.s / 2 : 0;
     int b = g.s >= 0 ? -1 : (-g.s) / 2 - 1;
     const double col_step = 2 * g.p;
-    if (j < pairs && a_at(j) != kEndOfData && !plot((b + 1) * col_step, a_at(j), b_at(j))) {
+    if (j < pairs && code_a(j) != kEndOfData && !plot((b + 1) * col_step, a_at(j), b_at(j))) {
         ++b;
         ++j;
         for (;;) {
             if (j >= pairs) break;
             if (j - 1 >= pairs - 2) {
-                if (a_at(j) != kEndOfData) plot((b + 1) * col_step, a_at(j), b_at(j));
+                if (code_a(j) != kEndOfData) plot((b + 1) * col_step, a_at(j), b_at(j));
                 break;
             }
-            const int a1 = a_at(j), a2 = a_at(j + 1);
-            if (a_at(j - 1) == kEndOfData || a1 == kEndOfData) break;
+            if (code_a(j - 1) == kEndOfData || code_a(j) == kEndOfData) break;
+            const float a1 = a_at(j), a2 = a_at(j + 1);
             // Curving into the end-of-data code would draw a spike to a code no sample has: the
             // walk ends at the last real sample instead.
-            if (a2 == kEndOfData) {
+            if (code_a(j + 1) == kEndOfData) {
                 plot((b + 1) * col_step, a1, b_at(j));
                 break;
             }
-            const int a0 = a_at(j - 1);
-            const int a3 = (j + 2 < pairs && a_at(j + 2) != kEndOfData) ? a_at(j + 2) : a2;
-            const int b0 = b_at(j - 1), b1 = b_at(j), b2 = b_at(j + 1);
-            const int b3 = (j + 2 < pairs && a_at(j + 2) != kEndOfData) ? b_at(j + 2) : b2;
+            const float a0 = a_at(j - 1);
+            const float a3 = (j + 2 < pairs && code_a(j + 2) != kEndOfData) ? a_at(j + 2) : a2;
+            const float b0 = b_at(j - 1), b1 = b_at(j), b2 = b_at(j + 1);
+            const float b3 = (j + 2 < pairs && code_a(j + 2) != kEndOfData) ? b_at(j + 2) : b2;
             bool stop = samples_only && plot((b + 1) * col_step, a1, b_at(j));
             for (int m = 1; m < n && !stop; ++m) {
                 const float t = static_cast<float>(m) * delta;
