@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 
 #include "core/scope/scope_context.h"
 #include "core/scope/torv.h"
@@ -24,6 +25,10 @@ inline constexpr int kMaxAverageFrames = 256;
 // Averaging works on the triggered block time bases only; a streamed (rolling) frame is never
 // whole at once.
 bool averaging_offered(const Torv& settings);
+// What the window says when averaging is asked for at a streamed time base, and its caption.
+inline constexpr std::string_view kAveragingRefusedMessage =
+    "Averaging works at the triggered time bases only (10mS/Div and faster).";
+inline constexpr std::string_view kAveragingCaption = "Averaging";
 
 class FrameAverage {
 public:

@@ -19,6 +19,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <chrono>
+
 namespace orv::ui {
 namespace {
 
@@ -108,6 +110,7 @@ void TMainForm::ReadTimerTimer() {
     scope_->ReadTimerTimer();
     autoset_->tick();
     show_autoset_progress();
+    show_average_labels();
     // The calibration data view, while it is open, follows the table in use ("Factory Setting",
     // a saved calibration, a reconnection).
     hooks_.refresh_calibration_view();
@@ -131,6 +134,10 @@ void TMainForm::create_workers() {
         e.a_colour = label7_colour_;
         e.b_colour = label8_colour_;
         e.timebar_position = scope_->timebar_position();
+        e.persistence.seconds = display_setup_.persistence_seconds();
+        e.persistence.epoch = persistence_epoch_;
+        e.persistence.time_s =
+            std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     });
     connect(time_thread_, &WorkerThread::passDone, this, &TMainForm::on_time_pass_done, Qt::QueuedConnection);
     scope_->set_worker(orv::WorkerKind::Time, time_thread_);

@@ -92,6 +92,8 @@ orv::render::TimeJob TimeThread::make_job(const orv::FrameJob& job, const TimeEx
     t.x2 = extras.x2;
     t.y1 = extras.y1;
     t.y2 = extras.y2;
+    t.persistence = extras.persistence;
+    t.persistence.frame = job.frame_serial;
     return t;
 }
 

@@ -68,6 +68,7 @@ struct TimeExtras {
     int32_t x1 = 0, x2 = 0, y1 = 0, y2 = 0;
     uint32_t a_colour = 0, b_colour = 0;
     int32_t timebar_position = 0;
+    orv::render::PersistenceView persistence; // its frame number comes from the job
 };
 
 class TimeThread : public WorkerThread {
