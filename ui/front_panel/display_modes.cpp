@@ -120,6 +120,7 @@ bool TMainForm::set_averaging(int frames) {
     if (frames == display_setup_.averaging) return true;
     scope_->averaging().set_frames(frames);
     display_setup_.averaging = scope_->averaging().frames();
+    ++persistence_epoch_; // the frames mean something else now
     save_display_setup();
     show_average_labels();
     return true;
