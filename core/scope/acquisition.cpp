@@ -690,7 +690,6 @@ void Scope::hand_off() {
         job.frame_serial = frame_serial();
         // The exact mean behind an averaged frame's rounded codes.
         job.average_count = shown_average_count();
-        job.average_frames = average_.frames();
         if (job.average_count > 0) {
             const std::span<const float> mean = average_.mean();
             std::copy_n(mean.data(), std::min<std::size_t>(mean.size(), kAveragedEntries), job.averaged.get());

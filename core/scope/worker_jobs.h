@@ -57,7 +57,6 @@ struct FrameJob {
     // (the first kAveragedEntries entries), average_count the frames in it (0: not averaged).
     std::unique_ptr<float[]> averaged;
     int average_count = 0;
-    int average_frames = 0;            // the averaging setting (0 off)
     int32_t view_centre = 0;           // timebar maximum - position
     int32_t timebar_maximum = 0;
     int32_t timebar_position = 0;
