@@ -2,7 +2,7 @@
 // Engine throughput: an in-memory byte stream through the assembler, the frame handler, commit
 // and dispatch to an idle time worker (which copies the frame; nothing is drawn). Reported as
 // frames per second and as a ratio to 6 500 frames/s, the most a USB 2.0 link carries of
-// 6147-byte packets.
+// 6147-byte packets, and as the CPU time of one frame (the tick that shows it lasts 40 ms).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -37,7 +37,7 @@ std::vector<uint8_t> stream_of(int packets) {
     return bytes;
 }
 
-void run(benchmark::State& state, int time_base, orv::RunMode mode) {
+void run(benchmark::State& state, int time_base, orv::RunMode mode, int average = 0) {
     orv::NoDeviceLibrary lib;
     orv::NullUiPort ui;
     orv::EngineHooks hooks;
@@ -52,6 +52,7 @@ void run(benchmark::State& state, int time_base, orv::RunMode mode) {
     scope->set_worker(orv::WorkerKind::Time, &worker);
     scope->start();
     scope->first_frame_pending = false;
+    scope->averaging().set_frames(average);
     constexpr int kPackets = 16;
     const std::vector<uint8_t> bytes = stream_of(kPackets);
     for (auto _ : state) scope->feed(bytes.data(), static_cast<uint32_t>(bytes.size()));
@@ -59,15 +60,20 @@ void run(benchmark::State& state, int time_base, orv::RunMode mode) {
     state.counters["frames_per_s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
     state.counters["x_link_ceiling"] =
         benchmark::Counter(frames / kLinkCeilingFps, benchmark::Counter::kIsRate);
+    // CPU time per frame, to set against the 40 ms tick (a tick shows one frame).
+    state.counters["per_frame"] = benchmark::Counter(frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_BlockFrames(benchmark::State& state) { run(state, 7, orv::RunMode::Auto); }
+// The same with averaging over 256 frames: the mean's update and its copy into the job.
+void BM_BlockFramesAveraged(benchmark::State& state) { run(state, 7, orv::RunMode::Auto, 256); }
 void BM_RollFrames1sPerDiv(benchmark::State& state) { run(state, 16, orv::RunMode::Auto); }
 void BM_RollFramesSoftwareTrigger(benchmark::State& state) { run(state, 12, orv::RunMode::Normal); }
 
 } // namespace
 
 BENCHMARK(BM_BlockFrames);
+BENCHMARK(BM_BlockFramesAveraged);
 BENCHMARK(BM_RollFrames1sPerDiv);
 BENCHMARK(BM_RollFramesSoftwareTrigger);
 BENCHMARK_MAIN();

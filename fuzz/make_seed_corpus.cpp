@@ -26,6 +26,7 @@
 #include "core/scope/acquisition.h"
 #include "core/scope/register_command.h"
 #include "core/scope/scope_context.h"
+#include "core/scope/display_setup.h"
 #include "core/scope/setup_files.h"
 #include "core/scope/user_prefs.h"
 #include "orblink_wire.h"
@@ -103,6 +104,16 @@ void setup_files() {
     seed("fuzz_setup_files", "uadj.vit", image_of(gain));
     seed("fuzz_setup_files", "language.vit", Bytes(language.begin(), language.end()));
     seed("fuzz_setup_files", "logic_usp.vit", image_of(orv::default_logic_settings()));
+}
+
+void display_setup() {
+    const auto text = [](const orv::DisplaySetup& s) {
+        const std::string t = orv::display_setup_text(s);
+        return Bytes(t.begin(), t.end());
+    };
+    seed("fuzz_display_setup", "default", text({}));
+    seed("fuzz_display_setup", "persistence-1s-average-16", text({4, 16}));
+    seed("fuzz_display_setup", "infinite-256", text({8, 256}));
 }
 
 void packet_streams(const Bytes& block, const Bytes& stream) {
@@ -253,6 +264,7 @@ int main(int argc, char** argv) {
     const Bytes block = instrument_bytes(kBlockStart, 7000);
     const Bytes stream = instrument_bytes(kStreamStart, 16000);
     setup_files();
+    display_setup();
     packet_streams(block, stream);
     sim_commands();
     orblink_replies();

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "render/persistence.h"
+
 namespace orv::render {
 
 // The fields of a settings record the renderer reads.
@@ -45,6 +47,9 @@ struct TracePrefs {
 
 struct TimeJob {
     std::span<const uint16_t> samples; // interleaved A, B; 256 ends every trace
+    // An averaged frame: the exact mean of its first entries, drawn instead of the rounded codes
+    // (which still end the traces).
+    std::span<const float> exact;
     int32_t fill_position = 0;         // where new data meets old in a rolling display
     int32_t record_length = 0;         // interleaved entries the view spans
     int32_t view_centre = 0;           // timebar maximum minus position
@@ -61,6 +66,7 @@ struct TimeJob {
     uint32_t a_colour = 0x00FFFF;      // Label7
     uint32_t b_colour = 0x00FF00;      // Label8
     int32_t x1 = 0, x2 = 0, y1 = 0, y2 = 0; // cursors, pixels
+    PersistenceView persistence;       // off by default: the traces are drawn sharp
 };
 
 // A data file holds up to 32 000 entries; the table is one larger than that plus the trailer so

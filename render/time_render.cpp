@@ -20,10 +20,12 @@ enum TextSlot { kTimeText, kFreqText, kAText, kBText, kLeftMark, kRightMark, kTe
 
 struct TimeRenderState::Scratch {
     CachedText texts[kTextSlots];
+    HitColumns hits[2]; // this frame's rows of A and B per column, for the persistence picture
 };
 
 TimeRenderState::TimeRenderState()
-    : ordinates_(std::make_unique<OrdinateTable>()), scratch_(std::make_unique<Scratch>()) {
+    : ordinates_(std::make_unique<OrdinateTable>()), scratch_(std::make_unique<Scratch>()),
+      persistence_(std::make_unique<PersistencePicture>()) {
     ordinates_->fill(0);
 }
 
@@ -87,13 +89,16 @@ void draw_cursors(QImage& image, LineRaster& raster, const TimeJob& job, const G
     draw_cached_text(image, scratch.texts[kBText], 50, 80, r.b_text.c_str(), green, bg);
 }
 
-void line_path(LineRaster& raster, const TimeJob& job, const Geometry& g, const ChannelMap& map_a,
+// The trace walks draw A, B and the math trace with their own pens: the image's raster, or the
+// persistence picture's hit columns for A and B with the math trace drawn over that picture.
+template <class PenA, class PenB, class PenM>
+void line_path(PenA& pen_a, PenB& pen_b, PenM& pen_m, const TimeJob& job, const Geometry& g, const ChannelMap& map_a,
                const ChannelMap& map_b, TimeRenderState& state) {
     auto& table = state.ordinates();
     const auto& samples = job.samples;
     const LineStyle style = line_style(job.prefs.channel_draw_mode);
 
-    auto channel = [&](int first, int end, int counter0, int gap_origin, int counter_shift,
+    auto channel = [&](auto& raster, int first, int end, int counter0, int gap_origin, int counter_shift,
                        const ChannelMap& map, bool shown, uint32_t colour) {
         raster.set_pen(to_argb(colour), style);
         raster.forget_position();
@@ -105,10 +110,11 @@ void line_path(LineRaster& raster, const TimeJob& job, const Geometry& g, const 
             f = gap_origin;
         }
         for (; f < end; f += 2, ctr += 2) {
-            const uint16_t v = samples[static_cast<std::size_t>(f)];
+            const auto i = static_cast<std::size_t>(f);
+            const uint16_t v = samples[i];
             int x = trunc_int((ctr - counter_shift) * g.p);
             if (v == kEndOfData) break;
-            int y = trunc_int(map.row(v));
+            int y = trunc_int(map.row(i < job.exact.size() ? double(job.exact[i]) : double(v)));
             table[static_cast<std::size_t>(f)] = to_row16(y);
             if (x > g.wp) {
                 if (have_pen && pen_x != x)
@@ -130,13 +136,14 @@ void line_path(LineRaster& raster, const TimeJob& job, const Geometry& g, const 
         }
     };
     // Channel A walks the even entries; its counter o is the screen offset in entries.
-    channel(g.s, g.len - 1, 0, 0, 0, map_a, job.show_a, job.a_colour);
+    channel(pen_a, g.s, g.len - 1, 0, 0, 0, map_a, job.show_a, job.a_colour);
     // Channel B walks the odd entries with u = o + 1, so a pair's B value lands on its A column.
-    channel(g.s + 1, g.len, 1, 1, 1, map_b, job.show_b, job.b_colour);
+    channel(pen_b, g.s + 1, g.len, 1, 1, 1, map_b, job.show_b, job.b_colour);
 
     const bool plus = job.prefs.show_a_plus_b;
     const bool minus = job.prefs.show_a_minus_b && !plus;
     if (!plus && !minus) return;
+    auto& raster = pen_m;
     raster.set_pen(to_argb(job.prefs.ab_colour), style);
     raster.forget_position();
     int f = g.s, o = 0;
@@ -158,8 +165,9 @@ void line_path(LineRaster& raster, const TimeJob& job, const Geometry& g, const 
     }
 }
 
-void interpolated_path(LineRaster& raster, const TimeJob& job, const Geometry& g, const ChannelMap& map_a,
-                       const ChannelMap& map_b) {
+template <class PenA, class PenB, class PenM>
+void interpolated_path(PenA& pen_a, PenB& pen_b, PenM& pen_m, const TimeJob& job, const Geometry& g,
+                       const ChannelMap& map_a, const ChannelMap& map_b) {
     const int pairs = g.len / 2;
     const int n = job.span_current > 0 ? pairs / job.span_current : 0;
     if (pairs < 1) return;
@@ -169,8 +177,13 @@ void interpolated_path(LineRaster& raster, const TimeJob& job, const Geometry& g
     const bool samples_only = n < 2;
     const float delta = samples_only ? 0.0f : 0.5f / static_cast<float>(n);
     const auto& samples = job.samples;
-    auto a_at = [&](int j) { return samples[static_cast<std::size_t>(2 * j)]; };
-    auto b_at = [&](int j) { return samples[static_cast<std::size_t>(2 * j + 1)]; };
+    const auto& exact = job.exact;
+    // Codes for the end-of-data tests; values (an averaged frame's exact mean) for the curve. A
+    // float holds every code exactly and the weights are floats, so codes curve as before.
+    auto code_a = [&](int j) { return samples[static_cast<std::size_t>(2 * j)]; };
+    auto value = [&](std::size_t i) { return i < exact.size() ? exact[i] : static_cast<float>(samples[i]); };
+    auto a_at = [&](int j) { return value(static_cast<std::size_t>(2 * j)); };
+    auto b_at = [&](int j) { return value(static_cast<std::size_t>(2 * j + 1)); };
 
     const LineStyle style = line_style(job.prefs.channel_draw_mode);
     const bool plus = job.prefs.show_a_plus_b;
@@ -184,7 +197,7 @@ void interpolated_path(LineRaster& raster, const TimeJob& job, const Geometry& g
         int64_t phase = 0;
     } traces[3] = {{to_argb(job.a_colour), job.show_a}, {to_argb(job.b_colour), job.show_b},
                    {to_argb(job.prefs.ab_colour), plus || minus}};
-    auto extend = [&](Trace& t, int x, int y) {
+    auto extend = [&](Trace& t, auto& raster, int x, int y) {
         if (!t.shown) return;
         if (t.have_pos) {
             raster.set_pen(t.colour, style);
@@ -217,10 +230,10 @@ void interpolated_path(LineRaster& raster, const TimeJob& job, const Geometry& g
         }
         const int x = trunc_int(col);
         const int ia = trunc_int(ya), ib = trunc_int(yb);
-        extend(traces[0], x, ia);
-        extend(traces[1], x, ib);
-        if (plus) extend(traces[2], x, ia + ib - g.half_h);
-        if (minus) extend(traces[2], x, ia - ib + g.half_h);
+        extend(traces[0], pen_a, x, ia);
+        extend(traces[1], pen_b, x, ib);
+        if (plus) extend(traces[2], pen_m, x, ia + ib - g.half_h);
+        if (minus) extend(traces[2], pen_m, x, ia - ib + g.half_h);
         have_last = true;
         last_col = x;
         last_a = ia;
@@ -231,27 +244,27 @@ void interpolated_path(LineRaster& raster, const TimeJob& job, const Geometry& g
     int j = g.s >= 0 ? g.s / 2 : 0;
     int b = g.s >= 0 ? -1 : (-g.s) / 2 - 1;
     const double col_step = 2 * g.p;
-    if (j < pairs && a_at(j) != kEndOfData && !plot((b + 1) * col_step, a_at(j), b_at(j))) {
+    if (j < pairs && code_a(j) != kEndOfData && !plot((b + 1) * col_step, a_at(j), b_at(j))) {
         ++b;
         ++j;
         for (;;) {
             if (j >= pairs) break;
             if (j - 1 >= pairs - 2) {
-                if (a_at(j) != kEndOfData) plot((b + 1) * col_step, a_at(j), b_at(j));
+                if (code_a(j) != kEndOfData) plot((b + 1) * col_step, a_at(j), b_at(j));
                 break;
             }
-            const int a1 = a_at(j), a2 = a_at(j + 1);
-            if (a_at(j - 1) == kEndOfData || a1 == kEndOfData) break;
+            if (code_a(j - 1) == kEndOfData || code_a(j) == kEndOfData) break;
+            const float a1 = a_at(j), a2 = a_at(j + 1);
             // Curving into the end-of-data code would draw a spike to a code no sample has: the
             // walk ends at the last real sample instead.
-            if (a2 == kEndOfData) {
+            if (code_a(j + 1) == kEndOfData) {
                 plot((b + 1) * col_step, a1, b_at(j));
                 break;
             }
-            const int a0 = a_at(j - 1);
-            const int a3 = (j + 2 < pairs && a_at(j + 2) != kEndOfData) ? a_at(j + 2) : a2;
-            const int b0 = b_at(j - 1), b1 = b_at(j), b2 = b_at(j + 1);
-            const int b3 = (j + 2 < pairs && a_at(j + 2) != kEndOfData) ? b_at(j + 2) : b2;
+            const float a0 = a_at(j - 1);
+            const float a3 = (j + 2 < pairs && code_a(j + 2) != kEndOfData) ? a_at(j + 2) : a2;
+            const float b0 = b_at(j - 1), b1 = b_at(j), b2 = b_at(j + 1);
+            const float b3 = (j + 2 < pairs && code_a(j + 2) != kEndOfData) ? b_at(j + 2) : b2;
             bool stop = samples_only && plot((b + 1) * col_step, a1, b_at(j));
             for (int m = 1; m < n && !stop; ++m) {
                 const float t = static_cast<float>(m) * delta;
@@ -387,10 +400,35 @@ TimeResult render_time(const TimeJob& job, QImage& image, TimeRenderState& state
         const uint8_t mode = job.current.run_mode;
         const bool fast = tb >= 17 && tb <= 20;
         const bool held = mode == 0 || mode == 7 || mode == 8;
-        if (fast && (job.prefs.interpolation_on || held))
-            interpolated_path(raster, job, g, map_a, map_b);
-        else
-            line_path(raster, job, g, map_a, map_b, state);
+        const bool interpolated = fast && (job.prefs.interpolation_on || held);
+        auto walk = [&](auto& pen_a, auto& pen_b, auto& pen_m) {
+            if (interpolated)
+                interpolated_path(pen_a, pen_b, pen_m, job, g, map_a, map_b);
+            else
+                line_path(pen_a, pen_b, pen_m, job, g, map_a, map_b, state);
+        };
+        if (!job.persistence.on()) {
+            walk(raster, raster, raster);
+        } else {
+            // A and B leave their hits in the persistence picture, each whole frame once; the
+            // picture is drawn, and the math trace sharp over it.
+            PersistencePicture& picture = state.persistence();
+            picture.prepare(g.w, g.h);
+            picture.follow(job.persistence);
+            NullPen none;
+            if (job.persistence.frame != 0) {
+                TimeRenderState::Scratch& s = state.scratch();
+                s.hits[0].reset(g.w, g.h);
+                s.hits[1].reset(g.w, g.h);
+                walk(s.hits[0], s.hits[1], none);
+                picture.add_frame(job.persistence, s.hits[0], s.hits[1]);
+            }
+            picture.draw(reinterpret_cast<uint32_t*>(image.bits()), static_cast<int>(image.bytesPerLine() / 4),
+                         {to_argb(job.a_colour), to_argb(job.b_colour)});
+            if (job.prefs.show_a_plus_b || job.prefs.show_a_minus_b) walk(none, none, raster);
+        }
+    } else if (job.persistence.on()) {
+        state.persistence().follow(job.persistence);
     }
 
     if (job.show_markers) draw_markers(image, raster, job, g, r, scratch);

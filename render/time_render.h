@@ -3,6 +3,7 @@
 // plus the ordinate table and scratch space that persist between frames.
 #pragma once
 
+#include "render/persistence.h"
 #include "render/time_job.h"
 
 #include <memory>
@@ -24,10 +25,14 @@ public:
     const OrdinateTable& ordinates() const { return *ordinates_; }
     struct Scratch;
     Scratch& scratch() { return *scratch_; }
+    // The persistence picture; allocated for the image's size when persistence is on.
+    PersistencePicture& persistence() { return *persistence_; }
+    const PersistencePicture& persistence() const { return *persistence_; }
 
 private:
     std::unique_ptr<OrdinateTable> ordinates_;
     std::unique_ptr<Scratch> scratch_;
+    std::unique_ptr<PersistencePicture> persistence_;
 };
 
 // Where the renderer puts the record's entries on a picture `width` pixels wide: entry f (pair

@@ -124,10 +124,19 @@ double FftEngine::unscaled(int channel, int bin) const {
     return std::sqrt(x * x + y * y) * 0.5 / kScale;
 }
 
-ORV_FFT_CLONES void FftEngine::compute(std::span<const uint16_t> samples, uint32_t valid, FftSpectrum& out) {
+ORV_FFT_CLONES void FftEngine::compute(std::span<const uint16_t> samples, uint32_t valid, FftSpectrum& out,
+                                       std::span<const float> exact) {
     const FftTables& t = tables();
     const std::size_t available = std::min<std::size_t>(samples.size(), valid);
-    if (available >= 2 * static_cast<std::size_t>(kFftPoints)) {
+    if (!exact.empty()) {
+        const std::size_t known = std::min(available, exact.size());
+        for (int i = 0; i < kFftPoints; ++i) {
+            const std::size_t ia = 2 * static_cast<std::size_t>(i);
+            const std::size_t r = t.reversed[static_cast<std::size_t>(i)];
+            re_[r] = ia < known ? exact[ia] : ia < available ? samples[ia] : kEndOfData;
+            im_[r] = ia + 1 < known ? exact[ia + 1] : ia + 1 < available ? samples[ia + 1] : kEndOfData;
+        }
+    } else if (available >= 2 * static_cast<std::size_t>(kFftPoints)) {
         // A whole record: no end-of-data test per entry.
         const uint16_t* in = samples.data();
         for (int i = 0; i < kFftPoints; ++i) {

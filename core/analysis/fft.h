@@ -36,7 +36,10 @@ public:
 
     // Spectra of the interleaved record; entries at or beyond `valid` (or beyond the span) read as
     // the end-of-data code 256, as the empty positions of the display buffer do.
-    void compute(std::span<const uint16_t> samples, uint32_t valid, FftSpectrum& out);
+    // With `exact` (an averaged frame's mean, as long as the codes it covers) its values are
+    // transformed instead of the codes.
+    void compute(std::span<const uint16_t> samples, uint32_t valid, FftSpectrum& out,
+                 std::span<const float> exact = {});
 
     // The transform alone, for two real sequences of kFftPoints values; afterwards `unscaled`
     // gives |X_A[k]| / 1024 and |X_B[k]| / 1024 before truncation (k = 0..1023).

@@ -54,7 +54,7 @@ std::optional<int> parse_stat_item(std::string_view text) {
 }
 
 PulseReadings measure_pulses(std::span<const MeasureSample> samples, const MeasureResult& result, int channel,
-                             const MeasureFrame& frame) {
+                             const MeasureFrame& frame, std::span<const float> exact) {
     PulseReadings p;
     if (!result.measured) return p;
     const ChannelReadings& r = result.channel[static_cast<std::size_t>(channel)];
@@ -65,7 +65,11 @@ PulseReadings measure_pulses(std::span<const MeasureSample> samples, const Measu
     // Levels above the channel's zero, as the measurements read them.
     const auto pairs = static_cast<uint32_t>(std::min<std::size_t>(result.window / 2, samples.size() / 2));
     const double position = channel == 0 ? frame.a_position : frame.b_position;
-    const auto level = [&](uint32_t i) { return 127.0 - samples[2 * i + static_cast<uint32_t>(channel)] - position; };
+    if (exact.size() < 2 * static_cast<std::size_t>(pairs)) exact = {};
+    const auto level = [&](uint32_t i) {
+        const std::size_t k = 2 * i + static_cast<uint32_t>(channel);
+        return 127.0 - (exact.empty() ? double(samples[k]) : double(exact[k])) - position;
+    };
     const double mid = (r.max + r.min) / 2.0;
     const double high = mid + r.hysteresis / 2.0;
     const double low = mid - r.hysteresis / 2.0;
@@ -114,7 +118,7 @@ PulseReadings measure_pulses(std::span<const MeasureSample> samples, const Measu
 }
 
 void statistics_values(std::span<const MeasureSample> samples, const MeasureResult& result, const MeasureFrame& frame,
-                       StatValues& out) {
+                       StatValues& out, std::span<const float> exact) {
     out.fill(kNoValue);
     if (!result.measured) return;
     for (int ch = 0; ch < 2; ++ch) {
@@ -128,7 +132,7 @@ void statistics_values(std::span<const MeasureSample> samples, const MeasureResu
         set(StatQuantity::Vmin, volts(r.min));
         set(StatQuantity::Vpp, volts(r.pp));
         set(StatQuantity::Freq, r.frequency_valid() ? r.frequency_khz * 1000.0 : kNoValue);
-        const PulseReadings p = measure_pulses(samples, result, ch, frame);
+        const PulseReadings p = measure_pulses(samples, result, ch, frame, exact);
         set(StatQuantity::Period, p.period_s);
         set(StatQuantity::PositiveWidth, p.positive_width_s);
         set(StatQuantity::Duty, p.duty_percent);

@@ -64,15 +64,16 @@ struct PulseReadings {
 // placed where the trace crossed the middle, between two samples. The period is the mean distance
 // of the rising edges (of the falling ones when there are more of those), the width the mean of
 // the whole high pulses; each needs two edges at least, and a swing of more than two counts.
+// With `exact` the levels are an averaged frame's exact mean (as in measure_frame).
 PulseReadings measure_pulses(std::span<const MeasureSample> samples, const MeasureResult& result, int channel,
-                             const MeasureFrame& frame);
+                             const MeasureFrame& frame, std::span<const float> exact = {});
 
 // Every item's value in one frame, kNoValue where the frame has none.
 using StatValues = std::array<double, kStatItems>;
 
 // The values of a frame `result` measured (measure_frame over the same samples and frame).
 void statistics_values(std::span<const MeasureSample> samples, const MeasureResult& result,
-                       const MeasureFrame& frame, StatValues& out);
+                       const MeasureFrame& frame, StatValues& out, std::span<const float> exact = {});
 
 // One item's running figures. Welford's update about the first value keeps the mean and the
 // spread to the double's precision over 10^8 values, also far from zero (1e9 +- 1).

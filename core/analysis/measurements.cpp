@@ -33,16 +33,23 @@ uint32_t window_of(std::span<const MeasureSample> samples, uint32_t frame_length
     return pairs == f / 2 ? f : pairs * 2;
 }
 
-void statistics(std::span<const MeasureSample> samples, uint32_t pairs, int ch, int position,
-                ChannelReadings& r) {
+// The value of entry i: the exact mean of an averaged frame, else the code.
+struct Values {
+    std::span<const MeasureSample> codes;
+    std::span<const float> exact;
+    double operator[](std::size_t i) const { return i < exact.size() ? exact[i] : codes[i]; }
+};
+
+void statistics(const Values& samples, uint32_t pairs, int ch, int position, ChannelReadings& r) {
     double max = -255.0;
     double min = 255.0;
     double sum = 0.0;
     double sum_sq = 0.0;
     bool clipped = false;
     for (uint32_t i = 0; i < pairs; ++i) {
-        const int code = samples[2 * i + ch];
-        clipped |= code == 0 || code == 255;
+        const double code = samples[2 * i + ch];
+        const int raw = samples.codes[2 * i + ch];
+        clipped |= raw == 0 || raw == 255;
         const double d = 127.0 - code - position;
         max = std::max(max, d);
         min = std::min(min, d);
@@ -59,19 +66,18 @@ void statistics(std::span<const MeasureSample> samples, uint32_t pairs, int ch, 
     r.pp = r.swing > 3.0 ? r.swing - 1.0 : r.swing;
 }
 
-void count_edges(std::span<const MeasureSample> samples, uint32_t pairs, int ch, int position,
-                 ChannelReadings& r) {
+void count_edges(const Values& samples, uint32_t pairs, int ch, int position, ChannelReadings& r) {
     const double mid = 127.0 - r.avg - position;
-    auto state_of = [mid](int code, int previous) { return code < mid ? 0 : (code > mid ? 1 : previous); };
-    int state = state_of(samples[ch], 0);
-    int largest = 0;
-    int smallest = 255;
+    auto state_of = [mid](double code, int previous) { return code < mid ? 0 : (code > mid ? 1 : previous); };
+    int state = state_of(samples[static_cast<std::size_t>(ch)], 0);
+    double largest = 0;
+    double smallest = 255;
     r.edges = 0;
     r.glitches = 0;
     r.first_edge = 0;
     r.last_edge = 0;
     for (uint32_t i = 1; i < pairs; ++i) {
-        const int code = samples[2 * i + ch];
+        const double code = samples[2 * i + ch];
         const int next = state_of(code, state);
         // The crossing sample belongs to the swing it completes; leaving it out would make every
         // edge of a clean square wave (flat between crossings) look like a glitch.
@@ -147,7 +153,7 @@ MeasureFrame measure_frame_from(const Torv& s, int device_model, double counts_p
 }
 
 void measure_frame(std::span<const MeasureSample> samples, uint32_t frame_length,
-                   const MeasureFrame& frame, MeasureResult& out) {
+                   const MeasureFrame& frame, MeasureResult& out, std::span<const float> exact) {
     out.window = window_of(samples, frame_length);
     out.measured = out.window > kMeasureMinWindow;
     if (!out.measured) {
@@ -160,12 +166,13 @@ void measure_frame(std::span<const MeasureSample> samples, uint32_t frame_length
     }
 
     const uint32_t pairs = out.window / 2;
+    const Values values{samples, exact.size() >= out.window ? exact : std::span<const float>{}};
     const int positions[2] = {frame.a_position, frame.b_position};
     const double volts_per_div[2] = {frame.a_volts_per_div, frame.b_volts_per_div};
     for (int ch = 0; ch < 2; ++ch) {
         ChannelReadings& r = out.channel[static_cast<std::size_t>(ch)];
-        statistics(samples, pairs, ch, positions[ch], r);
-        count_edges(samples, pairs, ch, positions[ch], r);
+        statistics(values, pairs, ch, positions[ch], r);
+        count_edges(values, pairs, ch, positions[ch], r);
         frequency(frame, r);
 
         const std::size_t base = ch == 0 ? kAVavg : kBVavg;

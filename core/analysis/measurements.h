@@ -75,9 +75,10 @@ MeasureFrame measure_frame_from(const Torv& frame_settings, int device_model, do
 
 // One measurement pass over the first min(frame_length, 6144) interleaved values of `samples`.
 // The window also ends before the first pair holding the end-of-data code, and never reaches past
-// `samples`.
+// `samples`. With `exact` (an averaged frame: the mean behind the rounded codes, at least as long
+// as the window) the readings take its values; the window and the clipping still follow the codes.
 void measure_frame(std::span<const MeasureSample> samples, uint32_t frame_length,
-                   const MeasureFrame& frame, MeasureResult& out);
+                   const MeasureFrame& frame, MeasureResult& out, std::span<const float> exact = {});
 
 // The reading a selection index shows was taken on a clipped trace.
 bool measure_item_clipped(const MeasureResult& result, int selection_index);

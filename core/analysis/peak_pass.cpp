@@ -11,9 +11,13 @@ void run_peak_pass(const FrameJob& job, const PeakPassOptions& options, PeakPass
     const Torv& f = job.frame_settings;
 
     const MeasureFrame frame = measure_frame_from(f, job.device_model, job.counts_per_div);
-    measure_frame(samples, job.frame_length, frame, out.measure);
+    // An averaged frame is measured on its exact mean.
+    const std::span<const float> exact =
+        job.average_count > 0 ? std::span<const float>(job.averaged.get(), std::min(valid, kAveragedEntries))
+                              : std::span<const float>{};
+    measure_frame(samples, job.frame_length, frame, out.measure, exact);
     out.frame_serial = job.frame_serial;
-    if (options.statistics) statistics_values(samples, out.measure, frame, out.statistics);
+    if (options.statistics) statistics_values(samples, out.measure, frame, out.statistics, exact);
 
     TrackingInput in;
     in.mode = options.tracking;

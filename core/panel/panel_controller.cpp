@@ -12,6 +12,10 @@ namespace orv::panel {
 namespace {
 
 constexpr int kPositionLimit = 126;
+// The groups after which the frames averaged so far no longer mean the same (a probe only
+// rescales the read-outs).
+constexpr Change kAverageRestartGroups = Change::Range | Change::Coupling | Change::Position | Change::TimeBase |
+                                         Change::Trigger | Change::RunMode | Change::Instrument;
 
 bool live_mode(RunMode m) { return m == RunMode::Auto || m == RunMode::Normal || m == RunMode::Single; }
 bool triggered_mode(RunMode m) { return m == RunMode::Normal || m == RunMode::Single; }
@@ -57,6 +61,7 @@ void PanelController::remove_listener(int token) {
 
 void PanelController::notify(Change changed) {
     if (changed == Change::None) return;
+    if (touches(changed, kAverageRestartGroups)) scope_.restart_average();
     for (const auto& [token, listener] : listeners_) listener(changed);
 }
 

@@ -40,7 +40,8 @@ public:
     // Listeners are told after each action that changed something; the token removes one.
     int add_listener(Listener listener);
     void remove_listener(int token);
-    // For writers outside these actions (a mode restore, a playback, a connection).
+    // For writers outside these actions (a mode restore, a playback, a connection). A notice of
+    // anything but a probe also starts the engine's average anew (Scope::restart_average).
     void notify(Change changed);
 
     // The window's player: HOLD during a playback pauses it, another run button closes it first.

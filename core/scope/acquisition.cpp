@@ -127,6 +127,27 @@ void Scope::count_whole_frame() {
     whole_length_ = frame_length_;
 }
 
+static_assert(kAveragedEntries >= kDisplayCount, "a job holds the mean of a whole block frame");
+
+void Scope::average_frame() {
+    const Torv& cur = ctx_.current_settings;
+    if (!average_.on() || logic_mode || average_hold_ticks_ > 0 || !is_running_mode(mode_of(cur)) ||
+        !averaging_offered(cur) || frame_samples_ != display_.get())
+        return;
+    if (!average_.add({display_.get(), frame_length_})) return;
+    averaged_serial_ = frames_completed_;
+    averaged_count_ = average_.count();
+}
+
+void Scope::restart_average() {
+    average_.reset();
+    average_hold_ticks_ = 2;
+}
+
+int Scope::shown_average_count() const {
+    return averaged_serial_ != 0 && frame_serial() == averaged_serial_ ? averaged_count_ : 0;
+}
+
 // ---------------------------------------------------------------- tick
 
 void Scope::idle_tick(bool count_toggle_b) {
@@ -142,6 +163,7 @@ void Scope::idle_tick(bool count_toggle_b) {
 }
 
 void Scope::ReadTimerTimer() {
+    if (average_hold_ticks_ > 0) --average_hold_ticks_;
     if (clear_request) {
         if (++clear_ticks_ >= 3) {
             clear_request = false;
@@ -548,7 +570,10 @@ void Scope::commit_frame() {
     if (frame_samples_ != display_.get())
         std::memmove(display_.get(), frame_samples_, frame_length_ * sizeof(Sample));
     frame_samples_ = display_.get();
-    if (frame_length_ != 0 && frame_length_ == frame_count_) count_whole_frame();
+    if (frame_length_ != 0 && frame_length_ == frame_count_) {
+        count_whole_frame();
+        average_frame();
+    }
     hooks_.record_frame(frame_samples_, frame_length_);
 }
 
@@ -668,6 +693,12 @@ void Scope::hand_off() {
         job.display_count = display_count_;
         job.frame_count = frame_count_;
         job.frame_serial = frame_serial();
+        // The exact mean behind an averaged frame's rounded codes.
+        job.average_count = shown_average_count();
+        if (job.average_count > 0) {
+            const std::span<const float> mean = average_.mean();
+            std::copy_n(mean.data(), std::min<std::size_t>(mean.size(), kAveragedEntries), job.averaged.get());
+        }
         job.timebar_maximum = timebar_max_;
         job.timebar_position = timebar_pos_;
         job.view_centre = timebar_max_ - timebar_pos_;

@@ -15,6 +15,7 @@
 #include "core/logic/logic_acquisition.h"
 #include "core/scope/device_link.h"
 #include "core/scope/engine_hooks.h"
+#include "core/scope/frame_average.h"
 #include "core/scope/scope_context.h"
 #include "core/scope/search.h"
 #include "core/scope/ui_port.h"
@@ -145,6 +146,15 @@ public:
         return frame_length_ != 0 && frame_length_ == whole_length_ ? frames_completed_ : 0;
     }
 
+    // ---- averaging of whole block frames (frame_average.h)
+    FrameAverage& averaging() { return average_; }
+    const FrameAverage& averaging() const { return average_; }
+    // What the frames mean changed: the mean starts anew, and frames committed before the next
+    // tick has ended (captured, maybe, with the old settings) are left out of it.
+    void restart_average();
+    // Frames in the mean of the frame on display; 0 when it is not an averaged frame.
+    int shown_average_count() const;
+
     // A calibration frame has arrived and not yet been stepped. Only such a frame steps the
     // calibration: the idle-tick commits in Hold would otherwise count a stale frame again.
     bool calibration_frame_pending() const { return calibration_frame_ready_; }
@@ -199,6 +209,8 @@ private:
     void set_timebar(int32_t maximum, int32_t position);
     // The frame on display (frame_length_ entries) is a whole new one.
     void count_whole_frame();
+    // The frame on display is a whole one just committed: into the mean when averaging applies.
+    void average_frame();
     void close_after_failed_init(int index);
 
     ScopeContext& ctx_;
@@ -234,6 +246,11 @@ private:
     uint64_t frames_completed_ = 0;
     uint64_t packet_serial_ = 0; // data packets taken, plus one for each gap (EngineHooks::data_packet)
     uint32_t whole_length_ = 0; // frame_length_ of the last whole frame; 0 once cleared
+
+    FrameAverage average_;
+    uint64_t averaged_serial_ = 0; // the number of the last frame replaced by the mean
+    int averaged_count_ = 0;       // frames in that mean
+    int average_hold_ticks_ = 0;
 
     Sample* roll_buffer_ = nullptr;
     uint32_t roll_count_ = 0;

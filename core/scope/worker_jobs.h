@@ -19,6 +19,8 @@ inline constexpr Sample kEndOfData = 256; // no sample: ends every drawing and m
 
 // The largest record a job carries: a loaded data file of 32 000 entries.
 inline constexpr uint32_t kJobSampleCapacity = 32000;
+// An averaged frame is a block frame: at most this many entries carry the exact mean.
+inline constexpr uint32_t kAveragedEntries = 6144;
 // Every record is followed by two end-of-data entries: the logic byte decoder reads the entry
 // after the one it decodes.
 inline constexpr uint32_t kJobTrailingEntries = 2;
@@ -41,7 +43,9 @@ struct ControlValues {
 };
 
 struct FrameJob {
-    FrameJob() : samples(std::make_unique<Sample[]>(kJobSampleCapacity + kJobTrailingEntries)) {}
+    FrameJob()
+        : samples(std::make_unique<Sample[]>(kJobSampleCapacity + kJobTrailingEntries)),
+          averaged(std::make_unique<float[]>(kAveragedEntries)) {}
 
     WorkerKind kind = WorkerKind::Time;
     std::unique_ptr<Sample[]> samples; // kJobSampleCapacity + 2 entries, allocated once
@@ -49,6 +53,10 @@ struct FrameJob {
     uint32_t display_count = 0;        // the record; two entries of 256 follow it
     uint32_t frame_count = 0;          // F: entries of an instrument frame
     uint64_t frame_serial = 0;         // Scope::frame_serial(): the whole frame's number, or 0
+    // An averaged frame: `samples` hold the mean rounded to codes, `averaged` its exact values
+    // (the first kAveragedEntries entries), average_count the frames in it (0: not averaged).
+    std::unique_ptr<float[]> averaged;
+    int average_count = 0;
     int32_t view_centre = 0;           // timebar maximum - position
     int32_t timebar_maximum = 0;
     int32_t timebar_position = 0;

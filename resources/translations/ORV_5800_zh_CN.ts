@@ -145,6 +145,14 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
         <source>not a recorder file set (a header under 8 bytes, or counts that do not fit its segments)</source>
         <translation>不是记录文件组（文件头不足 8 字节，或其计数与分段文件不符）</translation>
     </message>
+    <message>
+        <source>Averaging works at the triggered time bases only (10mS/Div and faster).</source>
+        <translation>平均只在触发的时基下工作（10mS/Div 及更快）。</translation>
+    </message>
+    <message>
+        <source>Averaging</source>
+        <translation>平均</translation>
+    </message>
 </context>
 <context>
     <name>orv::ui::CalibrationLinks</name>
@@ -1442,6 +1450,28 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
     <message>
         <source>Decoded &amp;Packets...</source>
         <translation>解码数据包(&amp;P)...</translation>
+        <source>Persistence</source>
+        <translation>余辉</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清除</translation>
+    </message>
+    <message>
+        <source>Clear the persistence picture</source>
+        <translation>清除余辉图像</translation>
+    </message>
+    <message>
+        <source>Persistence: %1</source>
+        <translation>余辉：%1</translation>
+    </message>
+    <message>
+        <source>AVG %1</source>
+        <translation>平均 %1</translation>
+    </message>
+    <message>
+        <source>AVG %1/%2</source>
+        <translation>平均 %1/%2</translation>
     </message>
 </context>
 <context>
@@ -1545,6 +1575,38 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
     <message>
         <source>Logic Scope On/Off </source>
         <translation>逻辑示波器开/关</translation>
+    </message>
+    <message>
+        <source>Persistence and Averaging</source>
+        <translation>余辉和平均</translation>
+    </message>
+    <message>
+        <source>Persistence</source>
+        <translation>余辉</translation>
+    </message>
+    <message>
+        <source>Averaging</source>
+        <translation>平均</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <translation>关</translation>
+    </message>
+    <message>
+        <source>%1 frames</source>
+        <translation>%1 帧</translation>
+    </message>
+    <message>
+        <source>The mean of the last frames; at the triggered time bases (10mS/Div and faster)</source>
+        <translation>最近各帧的平均值；用于触发的时基（10mS/Div 及更快）</translation>
+    </message>
+    <message>
+        <source>Infinite</source>
+        <translation>无限</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 秒</translation>
     </message>
 </context>
 <context>

@@ -436,5 +436,36 @@ TEST(AnalysisPeakPass, OneJobGivesTextsDecisionAndMeter) {
     EXPECT_FALSE(out.meter_updated);
 }
 
+// An averaged frame's codes are its rounded mean: the readings and the statistics take the exact
+// mean, the clipping still the codes.
+TEST(AnalysisPeakPass, AveragedFrameMeasuredOnItsExactMean) {
+    FrameJob job;
+    const auto r = record(flat(127), flat(255));
+    std::copy(r.begin(), r.end(), job.samples.get());
+    for (uint32_t i = 0; i < kFull; i += 2) {
+        job.averaged[i] = (i / 2) % 2 ? 126.5f : 127.0f; // 0.25 counts above the zero on average
+        job.averaged[i + 1] = 254.75f;
+    }
+    job.frame_length = kFull;
+    job.device_model = 1;
+    job.counts_per_div = 25.0;
+    job.frame_settings.time_base = 7;
+    job.frame_settings.time_per_div_ms = 1.0;
+    job.frame_settings.a_volts_per_div = job.frame_settings.b_volts_per_div = 1.0;
+    PeakPassOutput out;
+    run_peak_pass(job, {FrequencyTracking::None, kFull, false, true}, out);
+    EXPECT_DOUBLE_EQ(out.measure.channel[0].avg, 0.0) << "not averaged: the codes";
+
+    job.average_count = 16;
+    run_peak_pass(job, {FrequencyTracking::None, kFull, false, true}, out);
+    const ChannelReadings& a = out.measure.channel[0];
+    EXPECT_DOUBLE_EQ(a.avg, 0.25);
+    EXPECT_DOUBLE_EQ(a.max, 0.5);
+    EXPECT_DOUBLE_EQ(a.swing, 0.5);
+    EXPECT_DOUBLE_EQ(out.measure.channel[1].avg, 127.0 - 254.75);
+    EXPECT_TRUE(out.measure.channel[1].clipped) << "a rounded code of 255";
+    EXPECT_DOUBLE_EQ(out.statistics[stat_item(0, StatQuantity::Vavg)], measure_volts(0.25, 1.0, 25.0));
+}
+
 } // namespace
 } // namespace orv

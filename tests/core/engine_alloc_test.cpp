@@ -51,6 +51,11 @@ TEST_F(EngineTest, TicksAllocateNothing) {
     count_tick(true); // the first frame of the run
     EXPECT_EQ(count_tick(true), 0) << "block frame";
     EXPECT_EQ(count_tick(false), 0) << "idle tick";
+    scope->averaging().set_frames(256); // its storage comes with the setting, not with a frame
+    EXPECT_EQ(count_tick(true), 0) << "block frame, averaged";
+    EXPECT_EQ(count_tick(true), 0) << "block frame, averaged with the first";
+    EXPECT_EQ(scope->averaging().count(), 2);
+    scope->averaging().set_frames(0);
     set_time_base(16);
     EXPECT_EQ(count_tick(true), 0) << "roll frame, Auto";
     set_mode(RunMode::Normal);

@@ -314,3 +314,21 @@ TEST(TimeRender, InterpolatedPathWithoutSubStepsJoinsTheSamples) {
         EXPECT_EQ(rows_in(f, column(350), kA), std::vector<int>{60});
     }
 }
+
+TEST(TimeRender, AveragedFrameDrawnAtItsExactMean) {
+    Fixture f;
+    f.job.prefs.grid_on = false;
+    f.job.show_b = false;
+    // The codes say the centre row; the exact mean one division up for the first half of the
+    // record, which ends at the codes' end-of-data all the same.
+    std::vector<float> exact(f.samples.size() / 2, 127.0f - 25);
+    f.job.exact = exact;
+    f.render();
+    EXPECT_TRUE(f.is(20, 40, kA));
+    EXPECT_FALSE(f.is(20, 50, kA));
+    EXPECT_TRUE(f.is(180, 50, kA)) << "beyond the exact values: the codes";
+    f.job.current.time_base = f.job.frame.time_base = 17; // the interpolated walk reads them too
+    f.job.current.run_mode = 0;
+    f.render();
+    EXPECT_TRUE(f.is(20, 40, kA));
+}

@@ -55,7 +55,10 @@ void FFT_Thread::prepare() {
     if (cursor_source_) cursors_ = cursor_source_();
     const orv::FrameJob& j = job();
     const uint32_t n = std::min(j.frame_length, orv::kJobSampleCapacity);
-    engine_.compute(std::span<const uint16_t>(j.samples.get(), n), n, spectrum_);
+    const std::span<const float> exact =
+        j.average_count > 0 ? std::span<const float>(j.averaged.get(), std::min(n, orv::kAveragedEntries))
+                            : std::span<const float>{};
+    engine_.compute(std::span<const uint16_t>(j.samples.get(), n), n, spectrum_, exact);
 }
 
 orv::render::FftRenderJob FFT_Thread::make_job(const orv::FrameJob& job, const orv::FftSpectrum& spectrum,

@@ -140,6 +140,8 @@ QWidget* TMainForm::make_settings_form(const char* class_name) {
         mainview_setup_->logic_mode = [this] { return scope_->logic_mode; };
         mainview_setup_->pick_colour = [this](uint32_t& c) { return fp_ && fp_->pick_colour && fp_->pick_colour(c); };
         mainview_setup_->on_applied = [this] { apply_mainview_settings(); };
+        mainview_setup_->display_setup = [this] { return display_setup_; };
+        mainview_setup_->on_display_applied = [this](const orv::DisplaySetup& d) { apply_display_setup(d); };
         return mainview_setup_;
     }
     if (std::strcmp(class_name, "TProbe_setup_panel") == 0) {

@@ -2,11 +2,13 @@
 #include "ui/front_panel/mainview_setup_form.h"
 #include "ui/shared/dialog_buttons.h"
 
+#include "core/scope/frame_average.h"
 #include "core/scope/scope_context.h"
 #include "render/colour.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -117,6 +119,26 @@ TMainview_Setup_Panel::TMainview_Setup_Panel(orv::ScopeContext& ctx, QWidget* pa
     boxes->addWidget(logic);
     col->addLayout(boxes);
 
+    // Persistence and averaging: choices of their own, added below the form's fields.
+    auto* modes = new QGroupBox(tr("Persistence and Averaging"), this);
+    modes->setObjectName(QStringLiteral("display_modes"));
+    auto* ml = new QHBoxLayout(modes);
+    ml->addWidget(new QLabel(tr("Persistence"), modes));
+    persistence_cb_ = new QComboBox(modes);
+    persistence_cb_->setObjectName(QStringLiteral("persistence_cb"));
+    for (std::size_t i = 0; i < orv::kPersistenceSeconds.size(); ++i) persistence_cb_->addItem(persistence_text(static_cast<int>(i)));
+    ml->addWidget(persistence_cb_);
+    ml->addSpacing(16);
+    ml->addWidget(new QLabel(tr("Averaging"), modes));
+    averaging_cb_ = new QComboBox(modes);
+    averaging_cb_->setObjectName(QStringLiteral("averaging_cb"));
+    for (const int frames : orv::kAverageChoices)
+        averaging_cb_->addItem(frames == 0 ? tr("Off") : tr("%1 frames").arg(frames), frames);
+    averaging_cb_->setToolTip(tr("The mean of the last frames; at the triggered time bases (10mS/Div and faster)"));
+    ml->addWidget(averaging_cb_);
+    ml->addStretch(1);
+    col->addWidget(modes);
+
     const DialogButtons made = dialog_buttons(this, col, {"Button1", "Button2", "Button3"}, [this] { Button1Click(); },
                                               [this] { Button2Click(); }, [this] { Button3Click(); });
     for (QPushButton* b : {made.ok, made.cancel, made.defaults}) b->setAutoDefault(false);
@@ -169,7 +191,19 @@ void TMainview_Setup_Panel::load(const orv::UserPrefs& p) {
     for (int i = 0; i < SwatchCount; ++i) paint_swatch(static_cast<Swatch>(i));
 }
 
-void TMainview_Setup_Panel::FormShow() { load(ctx_.user_prefs); }
+void TMainview_Setup_Panel::FormShow() {
+    load(ctx_.user_prefs);
+    const orv::DisplaySetup d = display_setup ? display_setup() : orv::DisplaySetup{};
+    persistence_cb_->setCurrentIndex(d.persistence);
+    averaging_cb_->setCurrentIndex(std::max(0, averaging_cb_->findData(d.averaging)));
+}
+
+QString TMainview_Setup_Panel::persistence_text(int index) {
+    if (index <= 0) return tr("Off");
+    if (index >= static_cast<int>(orv::kPersistenceSeconds.size()) - 1) return tr("Infinite");
+    return tr("%1 s").arg(QString::fromLatin1(orv::kPersistenceWords[static_cast<std::size_t>(index)].data(),
+                                              static_cast<int>(orv::kPersistenceWords[static_cast<std::size_t>(index)].size())));
+}
 
 void TMainview_Setup_Panel::swatch_click(Swatch s) {
     uint32_t c = colours_[static_cast<std::size_t>(s)];
@@ -198,6 +232,8 @@ void TMainview_Setup_Panel::Button1Click() {
     p.trigger_cursor_colour = static_cast<int32_t>(colours_[TriggerCursor]);
     p.grid_colour = static_cast<int32_t>(colours_[Grid]);
     if (on_applied) on_applied();
+    if (on_display_applied)
+        on_display_applied({persistence_cb_->currentIndex(), averaging_cb_->currentData().toInt()});
     close();
 }
 
@@ -206,6 +242,8 @@ void TMainview_Setup_Panel::Button2Click() { close(); }
 void TMainview_Setup_Panel::Button3Click() {
     load(ctx_.default_prefs);
     CheckBox6->setChecked(true);
+    persistence_cb_->setCurrentIndex(0);
+    averaging_cb_->setCurrentIndex(0);
 }
 
 } // namespace orv::ui

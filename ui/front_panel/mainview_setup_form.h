@@ -9,8 +9,11 @@
 #include <cstdint>
 #include <functional>
 
+#include "core/scope/display_setup.h"
+
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 
@@ -33,6 +36,10 @@ public:
     std::function<bool(uint32_t& colour)> pick_colour;
     // After OK stored the fields: the main window applies them and sends.
     std::function<void()> on_applied;
+    // Persistence and averaging (their own setup file): what the view has now, and the choices
+    // OK hands over (after on_applied).
+    std::function<orv::DisplaySetup()> display_setup;
+    std::function<void(const orv::DisplaySetup&)> on_display_applied;
 
     void FormShow();
     void Button1Click(); // OK
@@ -42,6 +49,8 @@ public:
     // Logic mode keeps the "Logic Scope On/Off" box from switching the mode off under it.
     void set_logic_box_enabled(bool enabled);
     uint32_t swatch_colour(Swatch s) const { return colours_[static_cast<std::size_t>(s)]; }
+    // "Off", "0.1 s" ... "10 s", "Infinite": a persistence choice as the window names it.
+    static QString persistence_text(int index);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -62,6 +71,8 @@ private:
     QCheckBox* CheckBox4 = nullptr;
     QCheckBox* CheckBox5 = nullptr;
     QCheckBox* CheckBox6 = nullptr;
+    QComboBox* persistence_cb_ = nullptr;
+    QComboBox* averaging_cb_ = nullptr;
     std::array<QLabel*, SwatchCount> swatches_{};
     std::array<uint32_t, SwatchCount> colours_{};
 };

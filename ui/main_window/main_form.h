@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "core/scope/display_setup.h"
 #include "core/scope/engine_hooks.h"
 #include "ui/main_window/main_form_hooks.h"
 #include "core/scope/scope_context.h"
@@ -264,6 +265,17 @@ public:
     void UndoAutosetClick();
     // Starts Autoset as the key does and sets frequency tracking off; false when it cannot run.
     bool start_autoset();
+    // ---- persistence and averaging (front_panel/display_modes.cpp): the tool bar's
+    // "Persistence" choices and "Clear", the Main Window Setting's choices, the channel labels'
+    // "AVG" count. Stored in setup/display.cfg.
+    void set_persistence(int index);
+    void PersistenceClearClick();
+    // False (with a message) when averaging is asked for at a streamed time base.
+    bool set_averaging(int frames);
+    void apply_display_setup(const orv::DisplaySetup& setup);
+    const orv::DisplaySetup& display_setup() const { return display_setup_; }
+    // Changes whenever the persistence picture is to start anew.
+    uint32_t persistence_epoch() const { return persistence_epoch_; }
     // Draws every knob at its value in CurrentSettings and selects the list entries (no send).
     void set_knobs_from_settings();
     // Rebuilds the lists and button captions from CurrentSettings and the probe factors.
@@ -349,6 +361,10 @@ private:
     void apply_logic_menu_visibility();
     void wire_front_panel();
     void wire_autoset();
+    void wire_display_modes();
+    void save_display_setup();
+    // "CH-A AVG 16" (or "AVG 5/16" while the mean fills) on both channel labels.
+    void show_average_labels();
     // The key's caption (the progress while Autoset runs) and whether Undo is offered.
     void show_autoset_progress();
     void wire_navigation();
@@ -446,6 +462,13 @@ private:
     QAction* Autoset1 = nullptr;
     QAction* UndoAutoset1 = nullptr;
     int autoset_shown_ = -1; // the percentage on the key; -1 its caption
+    orv::DisplaySetup display_setup_;
+    uint32_t persistence_epoch_ = 0;
+    QAction* persistence_tool_ = nullptr;
+    QMenu* persistence_menu_ = nullptr;
+    QAction* persistence_clear_ = nullptr;
+    std::array<QLabel*, 2> channel_labels_{};
+    int average_shown_ = -1; // count * 1000 + frames on the labels; -1 their captions
 
     FrontPanel* fp_ = nullptr;
     TMainview_Setup_Panel* mainview_setup_ = nullptr;

@@ -20,6 +20,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <chrono>
+
 namespace orv::ui {
 namespace {
 
@@ -111,6 +113,7 @@ void TMainForm::ReadTimerTimer() {
     if (statistics_) statistics_->after_tick();
     autoset_->tick();
     show_autoset_progress();
+    show_average_labels();
     // The calibration data view, while it is open, follows the table in use ("Factory Setting",
     // a saved calibration, a reconnection).
     hooks_.refresh_calibration_view();
@@ -136,6 +139,10 @@ void TMainForm::create_workers() {
         e.b_colour = label8_colour_;
         e.timebar_position = scope_->timebar_position();
         e.decode = decode_overlay(time_thread_->job().frame_serial);
+        e.persistence.seconds = display_setup_.persistence_seconds();
+        e.persistence.epoch = persistence_epoch_;
+        e.persistence.time_s =
+            std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     });
     connect(time_thread_, &WorkerThread::passDone, this, &TMainForm::on_time_pass_done, Qt::QueuedConnection);
     scope_->set_worker(orv::WorkerKind::Time, time_thread_);

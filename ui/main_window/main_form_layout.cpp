@@ -367,6 +367,7 @@ void TMainForm::build_panels() {
     swatch(Label8, label8_colour_);
     wire_front_panel();
     wire_autoset();
+    wire_display_modes();
     wire_navigation();
     wire_settings_layout();
 }

@@ -35,6 +35,9 @@ namespace {
     QT_TRANSLATE_NOOP("CoreTexts", "RECORDE"),
     QT_TRANSLATE_NOOP("CoreTexts", "&PlayBack"),
     QT_TRANSLATE_NOOP("CoreTexts", "&DEMO"),
+    // core/scope/frame_average.h
+    QT_TRANSLATE_NOOP("CoreTexts", "Averaging works at the triggered time bases only (10mS/Div and faster)."),
+    QT_TRANSLATE_NOOP("CoreTexts", "Averaging"),
     // core/logic/logic_file.h
     QT_TRANSLATE_NOOP("CoreTexts", "Logic Scope File Format Error."),
     QT_TRANSLATE_NOOP("CoreTexts", "Can't perform file operations: Open, Read or Close."),

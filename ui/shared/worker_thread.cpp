@@ -77,6 +77,8 @@ orv::render::TimeJob TimeThread::make_job(const orv::FrameJob& job, const TimeEx
         job.current_settings, job.frame_settings, job.prefs, job.device_model, job.volts_scale);
     const uint32_t count = std::min<uint32_t>(job.display_count, orv::kJobSampleCapacity);
     t.samples = std::span<const uint16_t>(job.samples.get(), count);
+    if (job.average_count > 0)
+        t.exact = std::span<const float>(job.averaged.get(), std::min(count, orv::kAveragedEntries));
     t.record_length = static_cast<int32_t>(count);
     t.fill_position = static_cast<int32_t>(job.frame_length);
     t.view_centre = job.view_centre;
@@ -90,6 +92,8 @@ orv::render::TimeJob TimeThread::make_job(const orv::FrameJob& job, const TimeEx
     t.x2 = extras.x2;
     t.y1 = extras.y1;
     t.y2 = extras.y2;
+    t.persistence = extras.persistence;
+    t.persistence.frame = job.frame_serial;
     return t;
 }
 

@@ -72,6 +72,7 @@ struct TimeExtras {
     int32_t timebar_position = 0;
     // The protocol decoders' rows drawn under the traces (none: nothing decoded).
     std::shared_ptr<const orv::render::DecodeOverlay> decode;
+    orv::render::PersistenceView persistence; // its frame number comes from the job
 };
 
 class TimeThread : public WorkerThread {
