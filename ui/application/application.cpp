@@ -15,6 +15,7 @@
 #include "ui/recorder/recorder_forms.h"
 #include "core/remote/command_layer.h"
 #include "ui/mask/mask_test_form.h"
+#include "ui/references/reference_menu.h"
 #include "ui/remote/remote_form.h"
 #include "ui/main_window/search_form.h"
 
@@ -80,6 +81,7 @@ std::optional<FatalStart> Application::create() {
     main_->attach_language_form(qobject_cast<THelp_lanuage_form*>(window(QStringLiteral("THelp_lanuage_form"))));
     // The remote :MASK commands drive the mask test of the window.
     attach_remote(*main_, options_.scpi_port)->layer().set_mask_run(&attach_mask_test(*main_)->run());
+    attach_references(*main_);
     return std::nullopt;
 }
 

@@ -70,6 +70,7 @@ TimeThread::TimeThread(QObject* parent) : WorkerThread("TimeThread", parent) {}
 
 void TimeThread::prepare() {
     if (source_) source_(extras_);
+    extras_.refs = refs_;
 }
 
 orv::render::TimeJob TimeThread::make_job(const orv::FrameJob& job, const TimeExtras& extras) {
@@ -90,6 +91,7 @@ orv::render::TimeJob TimeThread::make_job(const orv::FrameJob& job, const TimeEx
     t.x2 = extras.x2;
     t.y1 = extras.y1;
     t.y2 = extras.y2;
+    t.refs = extras.refs;
     return t;
 }
 

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QThread>
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -68,6 +69,7 @@ struct TimeExtras {
     int32_t x1 = 0, x2 = 0, y1 = 0, y2 = 0;
     uint32_t a_colour = 0, b_colour = 0;
     int32_t timebar_position = 0;
+    std::array<orv::render::RefTrace, orv::render::kRefTraces> refs;
 };
 
 class TimeThread : public WorkerThread {
@@ -77,6 +79,8 @@ public:
 
     // Main thread: where the window state comes from on each hand-off.
     void set_extras_source(std::function<void(TimeExtras&)> source) { source_ = std::move(source); }
+    // Main thread: the reference waveforms drawn from the next hand-off on.
+    void set_references(const std::array<orv::render::RefTrace, orv::render::kRefTraces>& refs) { refs_ = refs; }
     // After passDone (main thread, before release()): the image and what the pass published.
     const QImage& image(int index) const { return images_[index]; }
     int last_index() const { return last_; }
@@ -105,6 +109,7 @@ protected:
 private:
     std::function<void(TimeExtras&)> source_;
     TimeExtras extras_;
+    std::array<orv::render::RefTrace, orv::render::kRefTraces> refs_;
     orv::render::TimeRenderState state_;
     orv::render::LogicRenderState logic_state_;
     orv::render::LogicResult logic_result_;

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+// A reference waveform as the trace view draws it: volts against time from its own trigger point,
+// laid on the trace's trigger point and drawn at the time/div and the volts/div of its channel
+// on the panel now, so it follows the knobs as a held frame does. The samples are shared and
+// never written once handed over: a render job holds a copy of the pointer, not of the samples.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace orv::render {
+
+struct RefTrace {
+    std::shared_ptr<const std::vector<float>> volts;
+    double samplerate_hz = 0;
+    int64_t trigger_sample = 0;
+    double offset_volts = 0; // moved up (+) or down
+    int channel = 0;         // 0 A, 1 B: whose volts/div knob scales it
+    uint32_t colour = 0;
+    bool shown = false;
+
+    bool drawable() const { return shown && volts && !volts->empty() && samplerate_hz > 0; }
+};
+
+inline constexpr int kRefTraces = 2;
+// REF1 orange, REF2 white: apart from the channels', the math trace's and the markers' colours.
+inline constexpr uint32_t kRefColours[kRefTraces] = {0xFF8000, 0xFFFFFF};
+
+} // namespace orv::render
