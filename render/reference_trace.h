@@ -24,7 +24,8 @@ struct RefTrace {
 };
 
 inline constexpr int kRefTraces = 2;
-// REF1 orange, REF2 white: apart from the channels', the math trace's and the markers' colours.
-inline constexpr uint32_t kRefColours[kRefTraces] = {0xFF8000, 0xFFFFFF};
+// As the preferences hold colours (0x00BBGGRR): REF1 white, REF2 sky blue, apart from the
+// channels', the math trace's, the cursors' and the markers' colours.
+inline constexpr uint32_t kRefColours[kRefTraces] = {0xFFFFFF, 0xFFC080};
 
 } // namespace orv::render

@@ -320,7 +320,7 @@ TEST(TimeRender, InterpolatedPathWithoutSubStepsJoinsTheSamples) {
 // point on the trace's (column 100 here) and drawn at the time/div and its channel's volts/div
 // on the panel now, whatever it was taken with; under the channels; nothing when hidden.
 TEST(TimeRender, ReferenceFollowsTheCurrentScalesUnderTheChannels) {
-    constexpr uint32_t kRef = 0xFF8000;
+    constexpr uint32_t kRef = 0xFFC080;
     const auto step = std::make_shared<const std::vector<float>>(std::vector<float>{0, 0, 0, 0, 0, 1, 1, 1, 1, 1});
     struct Case {
         const char* name;
