@@ -1405,6 +1405,18 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
 <context>
     <name>orv::ui::TMaskTestForm</name>
     <message>
+        <source>Make From REF&amp;1</source>
+        <translation>由 REF1 生成(&amp;1)</translation>
+    </message>
+    <message>
+        <source>Make From REF&amp;2</source>
+        <translation>由 REF2 生成(&amp;2)</translation>
+    </message>
+    <message>
+        <source>REF%1 is empty.</source>
+        <translation>REF%1 为空。</translation>
+    </message>
+    <message>
         <source>Mask Test</source>
         <translation>模板测试</translation>
     </message>

@@ -5,6 +5,7 @@
 #include "front_panel_fixture.h"
 
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,7 @@
 
 #include "core/panel/panel_controller.h"
 #include "render/colour.h"
+#include "ui/mask/mask_test_form.h"
 #include "ui/references/reference_menu.h"
 #include "ui/shared/trace_view.h"
 
@@ -85,4 +87,19 @@ TEST_F(References, SavedDrawnOnItsTraceKeptAcrossARestartAndRescaled) {
 
     menu->set_shown(0, false);
     EXPECT_TRUE(ref1_pixels().empty());
+}
+
+TEST_F(References, MaskTestMakesItsMaskFromAReference) {
+    orv::ui::TMaskTestForm* mask = orv::ui::attach_mask_test(form());
+    mask->set_references([this](int i) { return &menu->reference(i); });
+    EXPECT_FALSE(mask->make_from_reference(1)) << "REF2 is empty";
+    ASSERT_TRUE(menu->save_from_display(1, 0));
+    mask->findChild<QDoubleSpinBox*>(QStringLiteral("tolerance_h"))->setValue(1.0);
+    mask->findChild<QDoubleSpinBox*>(QStringLiteral("tolerance_v"))->setValue(2.0);
+    ASSERT_TRUE(mask->make_from_reference(1));
+    const auto& t = mask->run().tester();
+    mask->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return t.tested() >= 20; }, 10000)) << t.tested();
+    EXPECT_EQ(t.failed(), 0u) << "the signal the reference was taken from fits the mask around it";
+    mask->stop();
 }

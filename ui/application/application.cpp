@@ -80,8 +80,10 @@ std::optional<FatalStart> Application::create() {
     main_->attach_help(qobject_cast<TAbout_Form*>(window(QStringLiteral("TAbout_Form"))));
     main_->attach_language_form(qobject_cast<THelp_lanuage_form*>(window(QStringLiteral("THelp_lanuage_form"))));
     // The remote :MASK commands drive the mask test of the window.
-    attach_remote(*main_, options_.scpi_port)->layer().set_mask_run(&attach_mask_test(*main_)->run());
-    attach_references(*main_);
+    TMaskTestForm* mask = attach_mask_test(*main_);
+    attach_remote(*main_, options_.scpi_port)->layer().set_mask_run(&mask->run());
+    ReferenceMenu* references = attach_references(*main_);
+    mask->set_references([references](int i) { return &references->reference(i); });
     return std::nullopt;
 }
 

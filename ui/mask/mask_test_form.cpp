@@ -64,6 +64,14 @@ TMaskTestForm::TMaskTestForm(TMainForm& form, QWidget* parent)
     mask_row->addWidget(open);
     mask_row->addWidget(save);
     col->addLayout(mask_row);
+    auto* ref_row = new QHBoxLayout;
+    for (int i = 0; i < orv::panel::kReferences; ++i) {
+        auto* from_ref = new QPushButton(i ? tr("Make From REF&2") : tr("Make From REF&1"), this);
+        from_ref->setObjectName(QStringLiteral("make_from_ref%1").arg(i + 1));
+        connect(from_ref, &QPushButton::clicked, this, [this, i] { make_from_reference(i); });
+        ref_row->addWidget(from_ref);
+    }
+    col->addLayout(ref_row);
     mask_ = new QLabel(this);
     mask_->setObjectName(QStringLiteral("mask"));
     col->addWidget(mask_);
@@ -137,14 +145,31 @@ bool TMaskTestForm::make_from_reference_file(const QString& path) {
         show_message_box(path.toStdString() + ": " + r.message, "Mask Test");
         return false;
     }
-    const orv::Torv& s = ctx.current_settings;
-    const orv::panel::Reference& ref = r.reference;
+    make_from(r.reference);
+    return true;
+}
+
+bool TMaskTestForm::make_from_reference(int index) {
+    take_controls();
+    const orv::panel::Reference* ref = references_ ? references_(index) : nullptr;
+    if (!ref || ref->empty()) {
+        show_message_box(tr("REF%1 is empty.").arg(index + 1).toStdString(), "Mask Test");
+        return false;
+    }
+    make_from(*ref);
+    return true;
+}
+
+// The band around the reference, the tolerance in divisions of the tested channel's scales on the
+// panel now.
+void TMaskTestForm::make_from(const orv::panel::Reference& ref) {
+    const int channel = source_->currentIndex();
+    const orv::Torv& s = form_.context().current_settings;
     run_.set_mask(orv::mask::make_mask(ref.volts, channel, ref.samplerate_hz, ref.trigger_sample, run_.tolerance_h(),
                                        run_.tolerance_v(),
                                        static_cast<double>(ref.samplerate_hz) * s.time_per_div_ms / 1000.0,
                                        channel ? s.b_volts_per_div : s.a_volts_per_div));
     refresh();
-    return true;
 }
 
 void TMaskTestForm::start() {

@@ -9,9 +9,11 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/panel/mask_run.h"
+#include "core/panel/reference.h"
 
 class QCheckBox;
 class QComboBox;
@@ -35,6 +37,10 @@ public:
     // The mask around a reference read from a data file, a CSV file or a sigrok session (the
     // channel chosen here); the tolerance in divisions of the scales on the panel now.
     bool make_from_reference_file(const QString& path);
+    // The mask around the window's REF1 (0) or REF2 (1); false with a message when it is empty.
+    bool make_from_reference(int index);
+    // Where the references come from (the window's Tools > References).
+    void set_references(std::function<const orv::panel::Reference*(int)> source) { references_ = std::move(source); }
     void start();
     void stop();
     void reset();
@@ -49,8 +55,10 @@ private:
     void refresh();
     void open_mask();
     void save_mask();
+    void make_from(const orv::panel::Reference& ref);
 
     TMainForm& form_;
+    std::function<const orv::panel::Reference*(int)> references_;
     orv::panel::MaskRun run_;
     std::vector<uint16_t> failing_frame_; // reserved once for the largest frame
     uint64_t failed_serial_ = 0;
