@@ -55,7 +55,7 @@ const std::vector<std::string> kMenuTree = {
     "  Mode S&ave", "  Mode Re&store", "  -", "  Real-Time Record  As &TXT",
     "  &Low-Speed Real-Time Record  As TXT", "  L&ow-Speed Real-Time Record Setting", "  -",
     "  Real-Time Record  As &Standard Format", "  Real-Time &Record Setting", "  -",
-    "  View Calibration", "  Multimeter &Module", "  -", "  Remote Control (SCPI)...", "  Mas&k Test...",
+    "  View Calibration", "  Multimeter &Module", "  -", "  Remote Control (SCPI)...", "  Mas&k Test...", "  Re&ferences",
     "Dev&ice",
     "  Standard &Oscilloscope (off)", "  &Logic Oscilloscope", "  De&mo For Logic Scope",
     "He&lp",
