@@ -137,7 +137,8 @@ bool save_references(const ProgramFolder& folder, const std::array<Reference, kR
         c.analog = {r.volts};
         ok = files::write_sigrok_session(file.string(), c).empty() && ok;
         char line[256];
-        std::snprintf(line, sizeof line, "ref%d trigger=%lld time_base=%d volts_per_div=%.17g offset=%.17g shown=%d channel=%d\n",
+        std::snprintf(line, sizeof line,
+                      "ref%d trigger=%lld time_base=%d volts_per_div=%.17g offset=%.17g shown=%d channel=%d\n",
                       i + 1, static_cast<long long>(r.trigger_sample), r.time_base, r.volts_per_div, r.offset_volts,
                       r.shown ? 1 : 0, r.channel);
         cfg += line;
@@ -169,7 +170,9 @@ std::array<Reference, kReferences> load_references(const ProgramFolder& folder) 
         long long trigger = 0;
         int time_base = 7, shown = 1, channel = 0;
         double vpd = 1.0, offset = 0.0;
-        if (std::sscanf(line.c_str() + space, " trigger=%lld time_base=%d volts_per_div=%lg offset=%lg shown=%d channel=%d", &trigger,
+        // A line written before the channel was kept reads as channel A.
+        if (std::sscanf(line.c_str() + space,
+                        " trigger=%lld time_base=%d volts_per_div=%lg offset=%lg shown=%d channel=%d", &trigger,
                         &time_base, &vpd, &offset, &shown, &channel) < 5)
             continue;
         const files::SigrokRead sr = files::read_sigrok_session(folder.setup_file(ref_file(index - 1)).string());
