@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace orv::render {
@@ -22,6 +23,16 @@ struct RefTrace {
 
     bool drawable() const { return shown && volts && !volts->empty() && samplerate_hz > 0; }
 };
+
+// The failing points of the last failing frame of a mask test: each at its time from the
+// frame's trigger point and the volts it was drawn at (with its channel's position then), marked
+// with a small cross at the scales on the panel now.
+struct FailMarks {
+    std::shared_ptr<const std::vector<std::pair<float, float>>> points; // (seconds, volts)
+    int channel = 0;
+    bool drawable() const { return points && !points->empty(); }
+};
+inline constexpr uint32_t kFailColour = 0x4040FF; // light red, apart from the trigger marker's red
 
 inline constexpr int kRefTraces = 2;
 // As the preferences hold colours (0x00BBGGRR): REF1 white, REF2 sky blue, apart from the

@@ -313,6 +313,23 @@ void draw_reference(LineRaster& raster, const TimeJob& job, const Geometry& g, c
     }
 }
 
+void draw_fail_marks(LineRaster& raster, const TimeJob& job, const Geometry& g) {
+    const FailMarks& m = job.fail_marks;
+    const double tc = job.current.time_per_div_ms;
+    const double vpd = m.channel ? job.current.b_volts_per_div : job.current.a_volts_per_div;
+    if (!m.drawable() || !(tc > 0) || !(vpd > 0)) return;
+    const double xt = trigger_column(job, g);
+    const double px_per_second = g.wp / 10.0 / (tc * 1e-3);
+    const double rows_per_volt = g.c / 5.0 / vpd;
+    raster.set_pen(to_argb(kFailColour), LineStyle::Solid);
+    for (const auto& [t, v] : *m.points) {
+        const int x = trunc_int(xt + t * px_per_second);
+        const int y = trunc_int(g.c - v * rows_per_volt);
+        raster.line(x - 2, y - 2, x + 3, y + 3);
+        raster.line(x - 2, y + 2, x + 3, y - 3);
+    }
+}
+
 void draw_markers(QImage& image, LineRaster& raster, const TimeJob& job, const Geometry& g, TimeResult& r,
                   TimeRenderState::Scratch& scratch) {
     const uint32_t colour = to_argb(job.prefs.trigger_cursor_colour);
@@ -417,6 +434,7 @@ TimeResult render_time(const TimeJob& job, QImage& image, TimeRenderState& state
             line_path(raster, job, g, map_a, map_b, state);
     }
 
+    draw_fail_marks(raster, job, g);
     if (job.show_markers) draw_markers(image, raster, job, g, r, scratch);
     r.rendered = true;
     return r;

@@ -359,4 +359,13 @@ TEST(TimeRender, ReferenceFollowsTheCurrentScalesUnderTheChannels) {
     f.job.refs[0].shown = false;
     f.render();
     EXPECT_EQ(f.rightmost(kRef), -1);
+
+    // A failing point 1 ms after the trigger at 1 V: a cross centred on (120, 40), over channel A.
+    f.job.fail_marks = {std::make_shared<const std::vector<std::pair<float, float>>>(
+                            std::vector<std::pair<float, float>>{{1e-3f, 1.0f}}),
+                        0};
+    f.render();
+    for (const auto& [x, y] : {std::pair{120, 40}, std::pair{118, 38}, std::pair{122, 38}, std::pair{118, 42}})
+        EXPECT_TRUE(f.is(x, y, kFailColour)) << x << "," << y;
+    EXPECT_FALSE(f.is(120, 44, kFailColour));
 }

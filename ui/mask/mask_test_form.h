@@ -8,7 +8,10 @@
 
 #include <QDialog>
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <functional>
 #include <vector>
 
@@ -56,11 +59,16 @@ private:
     void open_mask();
     void save_mask();
     void make_from(const orv::panel::Reference& ref);
+    void mark_failing_points();
 
     TMainForm& form_;
     std::function<const orv::panel::Reference*(int)> references_;
     orv::panel::MaskRun run_;
     std::vector<uint16_t> failing_frame_; // reserved once for the largest frame
+    // The failing points handed to the view: two blocks in turn, each refilled only once the view
+    // holds it no more (a new one otherwise).
+    std::array<std::shared_ptr<std::vector<std::pair<float, float>>>, 2> marks_;
+    int marks_turn_ = 0;
     uint64_t failed_serial_ = 0;
     bool hold_pending_ = false;
     QComboBox* source_ = nullptr;

@@ -71,6 +71,7 @@ TimeThread::TimeThread(QObject* parent) : WorkerThread("TimeThread", parent) {}
 void TimeThread::prepare() {
     if (source_) source_(extras_);
     extras_.refs = refs_;
+    extras_.fail_marks = fail_marks_;
 }
 
 orv::render::TimeJob TimeThread::make_job(const orv::FrameJob& job, const TimeExtras& extras) {
@@ -92,6 +93,7 @@ orv::render::TimeJob TimeThread::make_job(const orv::FrameJob& job, const TimeEx
     t.y1 = extras.y1;
     t.y2 = extras.y2;
     t.refs = extras.refs;
+    t.fail_marks = extras.fail_marks;
     return t;
 }
 

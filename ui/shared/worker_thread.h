@@ -70,6 +70,7 @@ struct TimeExtras {
     uint32_t a_colour = 0, b_colour = 0;
     int32_t timebar_position = 0;
     std::array<orv::render::RefTrace, orv::render::kRefTraces> refs;
+    orv::render::FailMarks fail_marks;
 };
 
 class TimeThread : public WorkerThread {
@@ -81,6 +82,8 @@ public:
     void set_extras_source(std::function<void(TimeExtras&)> source) { source_ = std::move(source); }
     // Main thread: the reference waveforms drawn from the next hand-off on.
     void set_references(const std::array<orv::render::RefTrace, orv::render::kRefTraces>& refs) { refs_ = refs; }
+    // Main thread: the failing points of the mask test drawn from the next hand-off on.
+    void set_fail_marks(const orv::render::FailMarks& marks) { fail_marks_ = marks; }
     // After passDone (main thread, before release()): the image and what the pass published.
     const QImage& image(int index) const { return images_[index]; }
     int last_index() const { return last_; }
@@ -110,6 +113,7 @@ private:
     std::function<void(TimeExtras&)> source_;
     TimeExtras extras_;
     std::array<orv::render::RefTrace, orv::render::kRefTraces> refs_;
+    orv::render::FailMarks fail_marks_;
     orv::render::TimeRenderState state_;
     orv::render::LogicRenderState logic_state_;
     orv::render::LogicResult logic_result_;
