@@ -9,6 +9,7 @@
 #include <span>
 
 #include "render/persistence.h"
+#include "render/reference_trace.h"
 
 namespace orv::render {
 
@@ -67,6 +68,8 @@ struct TimeJob {
     uint32_t b_colour = 0x00FF00;      // Label8
     int32_t x1 = 0, x2 = 0, y1 = 0, y2 = 0; // cursors, pixels
     PersistenceView persistence;       // off by default: the traces are drawn sharp
+    std::array<RefTrace, kRefTraces> refs;  // drawn under the channels
+    FailMarks fail_marks;                   // drawn over them
 };
 
 // A data file holds up to 32 000 entries; the table is one larger than that plus the trailer so

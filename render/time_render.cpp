@@ -285,6 +285,64 @@ void interpolated_path(PenA& pen_a, PenB& pen_b, PenM& pen_m, const TimeJob& job
     }
 }
 
+// The trigger point's column (not clamped).
+double trigger_column(const TimeJob& job, const Geometry& g) {
+    const double n = job.span_current;
+    const double nf = job.span_frame;
+    const double tc = job.current.time_per_div_ms;
+    const double tf = job.frame.time_per_div_ms;
+    if (n > 0 && nf > 0 && tc > 0)
+        return (n * job.current.trigger_x_percent * 0.01 -
+                (job.current.view_offset - job.timebar_position) * (tf / tc) * n / nf) *
+               g.wp / n;
+    return g.wp * job.current.trigger_x_percent * 0.01;
+}
+
+// A reference's samples from its trigger point on the trace's, at the time/div and its channel's
+// volts/div on the panel now: ten divisions across, five from the centre row up.
+void draw_reference(LineRaster& raster, const TimeJob& job, const Geometry& g, const RefTrace& ref) {
+    const double tc = job.current.time_per_div_ms;
+    const double vpd = ref.channel ? job.current.b_volts_per_div : job.current.a_volts_per_div;
+    if (!ref.drawable() || !(tc > 0) || !(vpd > 0)) return;
+    const std::vector<float>& v = *ref.volts;
+    const double xt = trigger_column(job, g);
+    const double px_per_sample = g.wp / 10.0 / (tc * 1e-3) / ref.samplerate_hz;
+    const double rows_per_volt = g.c / 5.0 / vpd;
+    // Only the samples over the plot, and one either side so the lines reach its edges.
+    const double first = ref.trigger_sample - xt / px_per_sample;
+    const double last = ref.trigger_sample + (g.wp - xt) / px_per_sample;
+    const auto size = static_cast<double>(v.size());
+    const auto i0 = static_cast<std::size_t>(std::clamp(std::floor(first) - 1, 0.0, size));
+    const auto i1 = static_cast<std::size_t>(std::clamp(std::ceil(last) + 2, 0.0, size));
+    raster.set_pen(to_argb(ref.colour), line_style(job.prefs.channel_draw_mode));
+    raster.forget_position();
+    for (std::size_t i = i0; i < i1; ++i) {
+        const double x = xt + (static_cast<double>(i) - static_cast<double>(ref.trigger_sample)) * px_per_sample;
+        const double y = g.c - (v[i] + ref.offset_volts) * rows_per_volt;
+        if (i == i0)
+            raster.move_to(trunc_int(x), trunc_int(y));
+        else
+            raster.line_to(trunc_int(x), trunc_int(y));
+    }
+}
+
+void draw_fail_marks(LineRaster& raster, const TimeJob& job, const Geometry& g) {
+    const FailMarks& m = job.fail_marks;
+    const double tc = job.current.time_per_div_ms;
+    const double vpd = m.channel ? job.current.b_volts_per_div : job.current.a_volts_per_div;
+    if (!m.drawable() || !(tc > 0) || !(vpd > 0)) return;
+    const double xt = trigger_column(job, g);
+    const double px_per_second = g.wp / 10.0 / (tc * 1e-3);
+    const double rows_per_volt = g.c / 5.0 / vpd;
+    raster.set_pen(to_argb(kFailColour), LineStyle::Solid);
+    for (const auto& [t, v] : *m.points) {
+        const int x = trunc_int(xt + t * px_per_second);
+        const int y = trunc_int(g.c - v * rows_per_volt);
+        raster.line(x - 2, y - 2, x + 3, y + 3);
+        raster.line(x - 2, y + 2, x + 3, y - 3);
+    }
+}
+
 void draw_markers(QImage& image, LineRaster& raster, const TimeJob& job, const Geometry& g, TimeResult& r,
                   TimeRenderState::Scratch& scratch) {
     const uint32_t colour = to_argb(job.prefs.trigger_cursor_colour);
@@ -296,18 +354,7 @@ void draw_markers(QImage& image, LineRaster& raster, const TimeJob& job, const G
     raster.line(5, yt, 0, yt - 4);
     raster.line(5, yt, 0, yt + 4);
 
-    const double n = job.span_current;
-    const double nf = job.span_frame;
-    const double tc = job.current.time_per_div_ms;
-    const double tf = job.frame.time_per_div_ms;
-    double xt;
-    if (n > 0 && nf > 0 && tc > 0) {
-        xt = (n * job.current.trigger_x_percent * 0.01 -
-              (job.current.view_offset - job.timebar_position) * (tf / tc) * n / nf) *
-             g.wp / n;
-    } else {
-        xt = g.wp * job.current.trigger_x_percent * 0.01;
-    }
+    const double xt = trigger_column(job, g);
     r.trigger_column = xt;
     r.trigger_column_px = draw_time_marker(image, raster, xt, colour, to_argb(job.prefs.background_colour),
                                            scratch.texts[kLeftMark], scratch.texts[kRightMark]);
@@ -378,6 +425,7 @@ TimeResult render_time(const TimeJob& job, QImage& image, TimeRenderState& state
 
     if (job.prefs.grid_on) draw_graticule(raster, job.prefs, g.wp, g.c);
     if (job.prefs.cursor_on) draw_cursors(image, raster, job, g, r, scratch);
+    for (const RefTrace& ref : job.refs) draw_reference(raster, job, g, ref);
 
     ChannelMap map_a, map_b;
     const bool live = job.current.run_mode >= 1 && job.current.run_mode <= 3;
@@ -431,6 +479,7 @@ TimeResult render_time(const TimeJob& job, QImage& image, TimeRenderState& state
         state.persistence().follow(job.persistence);
     }
 
+    draw_fail_marks(raster, job, g);
     if (job.show_markers) draw_markers(image, raster, job, g, r, scratch);
     r.rendered = true;
     return r;

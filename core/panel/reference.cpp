@@ -37,8 +37,11 @@ bool leading_int(const std::string& text, int& v) {
     return r.ec == std::errc{};
 }
 
-Reference from_capture(const files::Capture& c, int channel, std::string source) {
+} // namespace
+
+Reference reference_from_capture(const files::Capture& c, int channel, std::string source) {
     Reference r;
+    r.channel = channel ? 1 : 0;
     const std::size_t k = channel_of(c, channel);
     r.volts = c.analog.empty() ? std::vector<float>{} : c.analog[k];
     r.samplerate_hz = c.samplerate_hz;
@@ -60,8 +63,6 @@ Reference from_capture(const files::Capture& c, int channel, std::string source)
     return r;
 }
 
-} // namespace
-
 Reference reference_from_frame(std::span<const uint16_t> entries, const files::TextScaling& scaling, int channel,
                                int time_base, int device_model, int64_t trigger_sample) {
     const files::Capture c = files::analog_capture(entries, scaling, {time_base, device_model, 0, 0, trigger_sample});
@@ -71,6 +72,7 @@ Reference reference_from_frame(std::span<const uint16_t> entries, const files::T
     r.trigger_sample = trigger_sample;
     r.time_base = time_base;
     r.volts_per_div = channel ? scaling.b_volts_per_div : scaling.a_volts_per_div;
+    r.channel = channel ? 1 : 0;
     r.source = channel ? "B" : "A";
     return r;
 }
@@ -102,13 +104,13 @@ ReferenceLoad load_reference(const std::string& path, int channel, const ScopeCo
     } else if (ext == ".csv") {
         const files::CsvRead r = files::read_capture_csv_file(path);
         if (!r.ok) return out.message = r.message, out;
-        out.reference = from_capture(r.capture, channel, name);
+        out.reference = reference_from_capture(r.capture, channel, name);
     } else if (ext == ".sr") {
         files::SigrokRead r = files::read_sigrok_session(path);
         if (!r.ok) return out.message = r.message, out;
         if (r.capture.analog.empty()) return out.message = "the session holds no analog channel", out;
         r.capture.trigger_sample = files::dat_trigger_sample(r.capture.samples());
-        out.reference = from_capture(r.capture, channel, name);
+        out.reference = reference_from_capture(r.capture, channel, name);
     } else {
         out.message = "not a data file, a CSV file or a sigrok session";
         return out;
@@ -135,9 +137,10 @@ bool save_references(const ProgramFolder& folder, const std::array<Reference, kR
         c.analog = {r.volts};
         ok = files::write_sigrok_session(file.string(), c).empty() && ok;
         char line[256];
-        std::snprintf(line, sizeof line, "ref%d trigger=%lld time_base=%d volts_per_div=%.17g offset=%.17g shown=%d\n",
+        std::snprintf(line, sizeof line,
+                      "ref%d trigger=%lld time_base=%d volts_per_div=%.17g offset=%.17g shown=%d channel=%d\n",
                       i + 1, static_cast<long long>(r.trigger_sample), r.time_base, r.volts_per_div, r.offset_volts,
-                      r.shown ? 1 : 0);
+                      r.shown ? 1 : 0, r.channel);
         cfg += line;
         cfg += "ref" + std::to_string(i + 1) + " source=" + r.source.substr(0, 200) + "\n";
     }
@@ -165,10 +168,12 @@ std::array<Reference, kReferences> load_references(const ProgramFolder& folder) 
             continue;
         }
         long long trigger = 0;
-        int time_base = 7, shown = 1;
+        int time_base = 7, shown = 1, channel = 0;
         double vpd = 1.0, offset = 0.0;
-        if (std::sscanf(line.c_str() + space, " trigger=%lld time_base=%d volts_per_div=%lg offset=%lg shown=%d", &trigger,
-                        &time_base, &vpd, &offset, &shown) != 5)
+        // A line written before the channel was kept reads as channel A.
+        if (std::sscanf(line.c_str() + space,
+                        " trigger=%lld time_base=%d volts_per_div=%lg offset=%lg shown=%d channel=%d", &trigger,
+                        &time_base, &vpd, &offset, &shown, &channel) < 5)
             continue;
         const files::SigrokRead sr = files::read_sigrok_session(folder.setup_file(ref_file(index - 1)).string());
         if (!sr.ok || sr.capture.analog.size() != 1) continue;
@@ -179,6 +184,7 @@ std::array<Reference, kReferences> load_references(const ProgramFolder& folder) 
         r.volts_per_div = vpd > 0 && vpd < 1e6 ? vpd : 1.0;
         r.offset_volts = std::isfinite(offset) ? offset : 0.0;
         r.shown = shown != 0;
+        r.channel = channel == 1 ? 1 : 0;
     }
     return refs;
 }

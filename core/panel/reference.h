@@ -22,6 +22,10 @@ namespace orv {
 struct ScopeContext;
 }
 
+namespace orv::files {
+struct Capture;
+}
+
 namespace orv::panel {
 
 inline constexpr int kReferences = 2;
@@ -35,6 +39,7 @@ struct Reference {
     double volts_per_div = 1.0;
     double offset_volts = 0.0; // moved up (+) or down
     bool shown = true;
+    int channel = 0;           // 0 A, 1 B: the channel taken or asked for, whose knob scales it
     std::string source;        // "A", "B" or the file's name
 
     bool empty() const { return volts.empty(); }
@@ -44,6 +49,10 @@ struct Reference {
 // Channel `channel` (0 A, 1 B) of a scope frame: raw entries with their settings.
 Reference reference_from_frame(std::span<const uint16_t> entries, const files::TextScaling& scaling, int channel,
                                int time_base, int device_model, int64_t trigger_sample);
+
+// Channel `channel` of a capture (the one named A or B as asked, else the first), with the time
+// base and volts/div its notes hold.
+Reference reference_from_capture(const files::Capture& c, int channel, std::string source);
 
 struct ReferenceLoad {
     bool ok = false;

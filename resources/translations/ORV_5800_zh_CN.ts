@@ -333,6 +333,65 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
     </message>
 </context>
 <context>
+    <name>orv::ui::ReferenceMenu</name>
+    <message>
+        <source>Re&amp;ferences</source>
+        <translation>参考波形(&amp;F)</translation>
+    </message>
+    <message>
+        <source>Save As Reference From A</source>
+        <translation>从 A 通道另存为参考波形</translation>
+    </message>
+    <message>
+        <source>Save As Reference From B</source>
+        <translation>从 B 通道另存为参考波形</translation>
+    </message>
+    <message>
+        <source>&amp;Load From File...</source>
+        <translation>从文件载入(&amp;L)...</translation>
+    </message>
+    <message>
+        <source>Load Reference</source>
+        <translation>载入参考波形</translation>
+    </message>
+    <message>
+        <source>Captures (*.dat *.csv *.sr)</source>
+        <translation>采集文件 (*.dat *.csv *.sr)</translation>
+    </message>
+    <message>
+        <source>Channel:</source>
+        <translation>通道:</translation>
+    </message>
+    <message>
+        <source>&amp;Show</source>
+        <translation>显示(&amp;S)</translation>
+    </message>
+    <message>
+        <source>Move &amp;Up</source>
+        <translation>上移(&amp;U)</translation>
+    </message>
+    <message>
+        <source>Move &amp;Down</source>
+        <translation>下移(&amp;D)</translation>
+    </message>
+    <message>
+        <source>&amp;Clear</source>
+        <translation>清除(&amp;C)</translation>
+    </message>
+    <message>
+        <source>No frame of the channels on display to save as a reference.</source>
+        <translation>屏幕上没有可另存为参考波形的通道波形。</translation>
+    </message>
+    <message>
+        <source>References</source>
+        <translation>参考波形</translation>
+    </message>
+    <message>
+        <source>The references could not be kept in the setup folder.</source>
+        <translation>无法将参考波形保存到设置文件夹。</translation>
+    </message>
+</context>
+<context>
     <name>orv::ui::TAbout_Form</name>
     <message>
         <source>About</source>
@@ -1450,6 +1509,8 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
     <message>
         <source>Decoded &amp;Packets...</source>
         <translation>解码数据包(&amp;P)...</translation>
+    </message>
+    <message>
         <source>Persistence</source>
         <translation>余辉</translation>
     </message>
@@ -1611,6 +1672,18 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
 </context>
 <context>
     <name>orv::ui::TMaskTestForm</name>
+    <message>
+        <source>Make From REF&amp;1</source>
+        <translation>由 REF1 生成(&amp;1)</translation>
+    </message>
+    <message>
+        <source>Make From REF&amp;2</source>
+        <translation>由 REF2 生成(&amp;2)</translation>
+    </message>
+    <message>
+        <source>REF%1 is empty.</source>
+        <translation>REF%1 为空。</translation>
+    </message>
     <message>
         <source>Mask Test</source>
         <translation>模板测试</translation>

@@ -88,6 +88,7 @@ TEST_F(References, KeptAcrossARestartInTheSetupFolder) {
     refs[1].volts_per_div = 0.2;
     refs[1].offset_volts = -0.3;
     refs[1].shown = false;
+    refs[1].channel = 1;
     refs[1].source = "run 3.dat";
     ASSERT_TRUE(save_references(ctx.program_folder, refs));
     EXPECT_TRUE(fs::exists(dir / "setup" / "ref2.sr"));

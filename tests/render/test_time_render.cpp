@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -331,4 +332,58 @@ TEST(TimeRender, AveragedFrameDrawnAtItsExactMean) {
     f.job.current.run_mode = 0;
     f.render();
     EXPECT_TRUE(f.is(20, 40, kA));
+}
+
+// A reference (0 V before its trigger sample, 1 V from it on, 1 kHz) is laid with its trigger
+// point on the trace's (column 100 here) and drawn at the time/div and its channel's volts/div
+// on the panel now, whatever it was taken with; under the channels; nothing when hidden.
+TEST(TimeRender, ReferenceFollowsTheCurrentScalesUnderTheChannels) {
+    constexpr uint32_t kRef = 0xFFC080;
+    const auto step = std::make_shared<const std::vector<float>>(std::vector<float>{0, 0, 0, 0, 0, 1, 1, 1, 1, 1});
+    struct Case {
+        const char* name;
+        double time_per_div_ms, a_volts_per_div, b_volts_per_div, offset_volts;
+        int channel;
+        std::vector<std::pair<int, int>> on; // (column, row) in the reference's colour
+        std::vector<std::pair<int, int>> off;
+    };
+    // 20 columns a division, 10 rows a division from the centre row 50.
+    const Case cases[] = {
+        {"as taken", 1.0, 1.0, 5.0, 0.0, 0, {{140, 40}, {60, 50}}, {{85, 50}, {140, 30}}},
+        {"volts/div halved", 1.0, 0.5, 5.0, 0.0, 0, {{140, 30}}, {{140, 40}}},
+        {"time/div doubled", 2.0, 1.0, 5.0, 0.0, 0, {{85, 50}, {120, 40}}, {{45, 50}}},
+        {"moved down a volt", 1.0, 1.0, 5.0, -1.0, 0, {{140, 50}, {60, 60}}, {{140, 40}}},
+        {"channel B's knob", 1.0, 5.0, 0.5, 0.0, 1, {{140, 30}}, {{140, 48}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(200);
+        f.job.prefs.grid_on = false;
+        f.job.show_a = f.job.show_b = false;
+        f.job.current.time_per_div_ms = f.job.frame.time_per_div_ms = c.time_per_div_ms;
+        f.job.current.a_volts_per_div = c.a_volts_per_div;
+        f.job.current.b_volts_per_div = c.b_volts_per_div;
+        f.job.refs[1] = {step, 1000.0, 5, c.offset_volts, c.channel, kRef, true};
+        f.render();
+        for (const auto& [x, y] : c.on) EXPECT_TRUE(f.is(x, y, kRef)) << x << "," << y;
+        for (const auto& [x, y] : c.off) EXPECT_FALSE(f.is(x, y, kRef)) << x << "," << y;
+    }
+
+    Fixture f(200);
+    f.job.refs[0] = {step, 1000.0, 5, 0.0, 0, kRef, true};
+    f.job.current.a_volts_per_div = 1.0;
+    f.render();
+    EXPECT_TRUE(f.is(60, 50, kA)) << "channel A (at the centre row) is drawn over the reference";
+    f.job.refs[0].shown = false;
+    f.render();
+    EXPECT_EQ(f.rightmost(kRef), -1);
+
+    // A failing point 1 ms after the trigger at 1 V: a cross centred on (120, 40), over channel A.
+    f.job.fail_marks = {std::make_shared<const std::vector<std::pair<float, float>>>(
+                            std::vector<std::pair<float, float>>{{1e-3f, 1.0f}}),
+                        0};
+    f.render();
+    for (const auto& [x, y] : {std::pair{120, 40}, std::pair{118, 38}, std::pair{122, 38}, std::pair{118, 42}})
+        EXPECT_TRUE(f.is(x, y, kFailColour)) << x << "," << y;
+    EXPECT_FALSE(f.is(120, 44, kFailColour));
 }

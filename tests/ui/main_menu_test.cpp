@@ -57,7 +57,7 @@ const std::vector<std::string> kMenuTree = {
     "  &Low-Speed Real-Time Record  As TXT", "  L&ow-Speed Real-Time Record Setting", "  -",
     "  Real-Time Record  As &Standard Format", "  Real-Time &Record Setting", "  -",
     "  View Calibration", "  Multimeter &Module", "  -", "  Remote Control (SCPI)...", "  Mas&k Test...",
-    "  -", "  &Decode...", "  Decoded &Packets...", "  -", "  Lo&g Measurements...",
+    "  -", "  &Decode...", "  Decoded &Packets...", "  -", "  Lo&g Measurements...", "  Re&ferences",
     "Dev&ice",
     "  Standard &Oscilloscope (off)", "  &Logic Oscilloscope", "  De&mo For Logic Scope",
     "He&lp",

@@ -14,7 +14,10 @@
 
 #include "core/files/dat_file.h"
 #include "core/scope/acquisition.h"
+#include "render/colour.h"
+#include "render/reference_trace.h"
 #include "ui/mask/mask_test_form.h"
+#include "ui/shared/trace_view.h"
 
 namespace {
 
@@ -82,6 +85,15 @@ TEST_F(MaskWindow, RoomyMaskPassesAndATightOneHoldsAndSavesTheFailingFrame) {
     EXPECT_TRUE(again.test({{scope.frame_samples(), scope.frame_length()},
                             orv::files::text_scaling(ctx_.frame_settings, ctx_.counts_per_div),
                             t.mask().samplerate_hz, scope.trigger_position()}));
+    // Its failing points are marked on the view.
+    const uint64_t pictures = form().frames_shown();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form().frames_shown() >= pictures + 2; }, 5000));
+    const QImage& view = form().trace_image()->image();
+    const QColor mark = orv::render::to_qcolor(orv::render::kFailColour);
+    int marked = 0;
+    for (int y = 0; y < view.height(); ++y)
+        for (int x = 0; x < view.width(); ++x) marked += view.pixelColor(x, y) == mark;
+    EXPECT_GT(marked, 0);
 
     std::array<uint16_t, orv::files::kDatLoadBufferEntries> buffer{};
     unsigned saved = 0;

@@ -15,6 +15,7 @@
 #include "ui/recorder/recorder_forms.h"
 #include "core/remote/command_layer.h"
 #include "ui/mask/mask_test_form.h"
+#include "ui/references/reference_menu.h"
 #include "ui/remote/remote_form.h"
 #include "ui/main_window/search_form.h"
 #include "ui/statistics/statistics_links.h"
@@ -82,7 +83,10 @@ std::optional<FatalStart> Application::create() {
     main_->attach_decode();
     attach_statistics(*main_);
     // The remote :MASK commands drive the mask test of the window.
-    attach_remote(*main_, options_.scpi_port)->layer().set_mask_run(&attach_mask_test(*main_)->run());
+    TMaskTestForm* mask = attach_mask_test(*main_);
+    attach_remote(*main_, options_.scpi_port)->layer().set_mask_run(&mask->run());
+    ReferenceMenu* references = attach_references(*main_);
+    mask->set_references([references](int i) { return &references->reference(i); });
     return std::nullopt;
 }
 

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/files/capture.h"
 #include "core/files/mask_file.h"
 #include "core/panel/reference.h"
 #include "core/scope/acquisition.h"
@@ -21,6 +22,7 @@
 #include "ui/main_window/main_form.h"
 #include "ui/main_window/main_form_hooks.h"
 #include "ui/shared/message_forms.h"
+#include "ui/shared/worker_thread.h"
 
 namespace orv::ui {
 
@@ -64,6 +66,14 @@ TMaskTestForm::TMaskTestForm(TMainForm& form, QWidget* parent)
     mask_row->addWidget(open);
     mask_row->addWidget(save);
     col->addLayout(mask_row);
+    auto* ref_row = new QHBoxLayout;
+    for (int i = 0; i < orv::panel::kReferences; ++i) {
+        auto* from_ref = new QPushButton(i ? tr("Make From REF&2") : tr("Make From REF&1"), this);
+        from_ref->setObjectName(QStringLiteral("make_from_ref%1").arg(i + 1));
+        connect(from_ref, &QPushButton::clicked, this, [this, i] { make_from_reference(i); });
+        ref_row->addWidget(from_ref);
+    }
+    col->addLayout(ref_row);
     mask_ = new QLabel(this);
     mask_->setObjectName(QStringLiteral("mask"));
     col->addWidget(mask_);
@@ -137,17 +147,35 @@ bool TMaskTestForm::make_from_reference_file(const QString& path) {
         show_message_box(path.toStdString() + ": " + r.message, "Mask Test");
         return false;
     }
-    const orv::Torv& s = ctx.current_settings;
-    const orv::panel::Reference& ref = r.reference;
+    make_from(r.reference);
+    return true;
+}
+
+bool TMaskTestForm::make_from_reference(int index) {
+    take_controls();
+    const orv::panel::Reference* ref = references_ ? references_(index) : nullptr;
+    if (!ref || ref->empty()) {
+        show_message_box(tr("REF%1 is empty.").arg(index + 1).toStdString(), "Mask Test");
+        return false;
+    }
+    make_from(*ref);
+    return true;
+}
+
+// The band around the reference, the tolerance in divisions of the tested channel's scales on the
+// panel now.
+void TMaskTestForm::make_from(const orv::panel::Reference& ref) {
+    const int channel = source_->currentIndex();
+    const orv::Torv& s = form_.context().current_settings;
     run_.set_mask(orv::mask::make_mask(ref.volts, channel, ref.samplerate_hz, ref.trigger_sample, run_.tolerance_h(),
                                        run_.tolerance_v(),
                                        static_cast<double>(ref.samplerate_hz) * s.time_per_div_ms / 1000.0,
                                        channel ? s.b_volts_per_div : s.a_volts_per_div));
     refresh();
-    return true;
 }
 
 void TMaskTestForm::start() {
+    if (TimeThread* thread = form_.time_thread()) thread->set_fail_marks({});
     take_controls();
     failed_serial_ = 0;
     hold_pending_ = false;
@@ -170,6 +198,7 @@ void TMaskTestForm::frame_committed() {
     if (!run_.enabled()) return;
     const orv::panel::MaskOutcome o = run_.feed_display();
     if (!o.tested || !o.failed) return;
+    mark_failing_points();
     const orv::Scope& scope = form_.scope();
     if (o.hold && !hold_pending_) {
         hold_pending_ = true;
@@ -177,6 +206,35 @@ void TMaskTestForm::frame_committed() {
         failing_frame_.assign(scope.frame_samples(), scope.frame_samples() + scope.frame_length());
     }
     if (o.beep) QApplication::beep();
+}
+
+// The failing points of the frame just tested, at its time and volts scales, for the view.
+void TMaskTestForm::mark_failing_points() {
+    TimeThread* thread = form_.time_thread();
+    const orv::Scope& scope = form_.scope();
+    const orv::ScopeContext& ctx = form_.context();
+    const orv::Torv& f = ctx.frame_settings;
+    const double rate = static_cast<double>(orv::files::analog_samplerate_hz(f.time_base, ctx.device_model));
+    if (!thread || !(rate > 0)) return;
+    marks_turn_ ^= 1;
+    auto& block = marks_[static_cast<std::size_t>(marks_turn_)];
+    if (!block || block.use_count() > 1) {
+        block = std::make_shared<std::vector<std::pair<float, float>>>();
+        block->reserve(orv::kJobSampleCapacity / 2);
+    }
+    block->clear();
+    const int channel = run_.tester().mask().channel ? 1 : 0;
+    const double volts_per_count = (channel ? f.b_volts_per_div : f.a_volts_per_div) / ctx.counts_per_div;
+    const int64_t trigger = scope.trigger_position();
+    const uint16_t* samples = scope.frame_samples();
+    for (const uint32_t p : run_.tester().failing_points()) {
+        const std::size_t entry = 2 * static_cast<std::size_t>(p) + static_cast<std::size_t>(channel);
+        if (entry >= scope.frame_length()) break;
+        // Where the trace was drawn: the raw code holds the channel's position.
+        block->emplace_back(static_cast<float>((static_cast<double>(p) - static_cast<double>(trigger)) / rate),
+                            static_cast<float>((127 - samples[entry]) * volts_per_count));
+    }
+    thread->set_fail_marks({block, channel});
 }
 
 void TMaskTestForm::tick_done() {

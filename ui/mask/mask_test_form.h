@@ -8,10 +8,15 @@
 
 #include <QDialog>
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <utility>
+#include <functional>
 #include <vector>
 
 #include "core/panel/mask_run.h"
+#include "core/panel/reference.h"
 
 class QCheckBox;
 class QComboBox;
@@ -35,6 +40,10 @@ public:
     // The mask around a reference read from a data file, a CSV file or a sigrok session (the
     // channel chosen here); the tolerance in divisions of the scales on the panel now.
     bool make_from_reference_file(const QString& path);
+    // The mask around the window's REF1 (0) or REF2 (1); false with a message when it is empty.
+    bool make_from_reference(int index);
+    // Where the references come from (the window's Tools > References).
+    void set_references(std::function<const orv::panel::Reference*(int)> source) { references_ = std::move(source); }
     void start();
     void stop();
     void reset();
@@ -49,10 +58,17 @@ private:
     void refresh();
     void open_mask();
     void save_mask();
+    void make_from(const orv::panel::Reference& ref);
+    void mark_failing_points();
 
     TMainForm& form_;
+    std::function<const orv::panel::Reference*(int)> references_;
     orv::panel::MaskRun run_;
     std::vector<uint16_t> failing_frame_; // reserved once for the largest frame
+    // The failing points handed to the view: two blocks in turn, each refilled only once the view
+    // holds it no more (a new one otherwise).
+    std::array<std::shared_ptr<std::vector<std::pair<float, float>>>, 2> marks_;
+    int marks_turn_ = 0;
     uint64_t failed_serial_ = 0;
     bool hold_pending_ = false;
     QComboBox* source_ = nullptr;

@@ -70,6 +70,8 @@ TimeThread::TimeThread(QObject* parent) : WorkerThread("TimeThread", parent) {}
 
 void TimeThread::prepare() {
     if (source_) source_(extras_);
+    extras_.refs = refs_;
+    extras_.fail_marks = fail_marks_;
 }
 
 orv::render::TimeJob TimeThread::make_job(const orv::FrameJob& job, const TimeExtras& extras) {
@@ -94,6 +96,8 @@ orv::render::TimeJob TimeThread::make_job(const orv::FrameJob& job, const TimeEx
     t.y2 = extras.y2;
     t.persistence = extras.persistence;
     t.persistence.frame = job.frame_serial;
+    t.refs = extras.refs;
+    t.fail_marks = extras.fail_marks;
     return t;
 }
 

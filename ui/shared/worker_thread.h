@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QThread>
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -73,6 +74,8 @@ struct TimeExtras {
     // The protocol decoders' rows drawn under the traces (none: nothing decoded).
     std::shared_ptr<const orv::render::DecodeOverlay> decode;
     orv::render::PersistenceView persistence; // its frame number comes from the job
+    std::array<orv::render::RefTrace, orv::render::kRefTraces> refs;
+    orv::render::FailMarks fail_marks;
 };
 
 class TimeThread : public WorkerThread {
@@ -82,6 +85,10 @@ public:
 
     // Main thread: where the window state comes from on each hand-off.
     void set_extras_source(std::function<void(TimeExtras&)> source) { source_ = std::move(source); }
+    // Main thread: the reference waveforms drawn from the next hand-off on.
+    void set_references(const std::array<orv::render::RefTrace, orv::render::kRefTraces>& refs) { refs_ = refs; }
+    // Main thread: the failing points of the mask test drawn from the next hand-off on.
+    void set_fail_marks(const orv::render::FailMarks& marks) { fail_marks_ = marks; }
     // After passDone (main thread, before release()): the image and what the pass published.
     const QImage& image(int index) const { return images_[index]; }
     int last_index() const { return last_; }
@@ -112,6 +119,8 @@ protected:
 private:
     std::function<void(TimeExtras&)> source_;
     TimeExtras extras_;
+    std::array<orv::render::RefTrace, orv::render::kRefTraces> refs_;
+    orv::render::FailMarks fail_marks_;
     orv::render::TimeRenderState state_;
     orv::render::LogicRenderState logic_state_;
     orv::render::LogicResult logic_result_;
