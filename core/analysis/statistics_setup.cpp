@@ -7,18 +7,12 @@
 #include <span>
 #include <string>
 
-#include "core/scope/setup_files.h"
+#include "core/scope/setting_lines.h"
 
 namespace orv {
 namespace {
 
 constexpr std::array<std::string_view, kTrendSpans> kSpanNames = {"minute", "10-minutes", "hour", "all"};
-
-std::string_view trimmed(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
-}
 
 } // namespace
 
@@ -33,33 +27,24 @@ double trend_span_seconds(TrendSpan span) {
 }
 
 StatisticsSetup read_statistics_setup(const ProgramFolder& folder) {
-    std::array<char, 1024> text{}; // far more than the choices take; a longer file is not ours
-    const RawRead r = read_raw_file(folder.setup_file(kStatisticsSetupFile), std::as_writable_bytes(std::span(text)));
     StatisticsSetup setup;
-    if (r.status != SetupStatus::Ok || r.bytes == text.size()) return setup;
-    std::string_view rest(text.data(), r.bytes);
-    while (!rest.empty()) {
-        const auto end = rest.find('\n');
-        const std::string_view line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
-        const auto eq = line.find('=');
-        if (eq == std::string_view::npos) continue;
-        const std::string_view name = trimmed(line.substr(0, eq));
-        const std::string_view value = trimmed(line.substr(eq + 1));
-        if (name == "panel") {
-            if (value == "on") setup.panel = true;
-            else if (value == "off") setup.panel = false;
-        } else if (name == "span") {
-            for (int i = 0; i < kTrendSpans; ++i)
-                if (value == kSpanNames[static_cast<std::size_t>(i)]) setup.span = static_cast<TrendSpan>(i);
-        } else if (name == "bins") {
-            int bins = 0;
-            const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), bins);
-            if (ec == std::errc() && ptr == value.data() + value.size() && bins >= kMinHistogramBins &&
-                bins <= kMaxHistogramBins)
-                setup.bins = bins;
-        }
-    }
+    for_each_setting(read_setting_file(folder.setup_file(kStatisticsSetupFile)),
+                     [&](std::string_view name, std::string_view value) {
+                         if (name == "panel") {
+                             if (value == "on") setup.panel = true;
+                             else if (value == "off") setup.panel = false;
+                         } else if (name == "span") {
+                             for (int i = 0; i < kTrendSpans; ++i)
+                                 if (value == kSpanNames[static_cast<std::size_t>(i)])
+                                     setup.span = static_cast<TrendSpan>(i);
+                         } else if (name == "bins") {
+                             int bins = 0;
+                             const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), bins);
+                             if (ec == std::errc() && ptr == value.data() + value.size() &&
+                                 bins >= kMinHistogramBins && bins <= kMaxHistogramBins)
+                                 setup.bins = bins;
+                         }
+                     });
     return setup;
 }
 

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "core/scope/frame_average.h"
-#include "core/scope/setup_files.h"
+#include "core/scope/setting_lines.h"
 
 namespace orv {
 namespace {
@@ -14,24 +14,11 @@ namespace {
 constexpr std::string_view kPersistence = "persistence";
 constexpr std::string_view kAveraging = "averaging";
 
-std::string_view trimmed(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
-}
-
 } // namespace
 
 DisplaySetup parse_display_setup(std::string_view text) {
     DisplaySetup setup;
-    while (!text.empty()) {
-        const auto end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-        const auto eq = line.find('=');
-        if (eq == std::string_view::npos) continue;
-        const std::string_view name = trimmed(line.substr(0, eq));
-        const std::string_view value = trimmed(line.substr(eq + 1));
+    for_each_setting(text, [&](std::string_view name, std::string_view value) {
         if (name == kPersistence) {
             const auto it = std::find(kPersistenceWords.begin(), kPersistenceWords.end(), value);
             if (it != kPersistenceWords.end()) setup.persistence = static_cast<int>(it - kPersistenceWords.begin());
@@ -39,7 +26,7 @@ DisplaySetup parse_display_setup(std::string_view text) {
             for (const int frames : kAverageChoices)
                 if (value == (frames == 0 ? std::string("off") : std::to_string(frames))) setup.averaging = frames;
         }
-    }
+    });
     return setup;
 }
 
@@ -57,10 +44,7 @@ std::string display_setup_text(const DisplaySetup& setup) {
 }
 
 DisplaySetup read_display_setup(const ProgramFolder& folder) {
-    std::array<char, 1024> text{}; // far more than the choices take; a longer file is not ours
-    const RawRead r = read_raw_file(folder.setup_file(kDisplaySetupFile), std::as_writable_bytes(std::span(text)));
-    if (r.status != SetupStatus::Ok || r.bytes == text.size()) return {};
-    return parse_display_setup(std::string_view(text.data(), r.bytes));
+    return parse_display_setup(read_setting_file(folder.setup_file(kDisplaySetupFile)));
 }
 
 bool save_display_setup(const ProgramFolder& folder, const DisplaySetup& setup) {
