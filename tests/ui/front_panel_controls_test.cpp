@@ -240,6 +240,9 @@ TEST_F(FrontPanelControls, PointerEventsOnTheComponents) {
     orv::ui::KnobWidget* level = fp().knobs[FrontPanel::TriggerLevel];
     QTest::mousePress(level, Qt::RightButton, {}, at_degrees(80, 0, 30));
     EXPECT_EQ(settings().trigger_level, 0);
+    // Released, or the test library keeps it held for every later test in this process (a
+    // slider then ignores a left press with another button down).
+    QTest::mouseRelease(level, Qt::RightButton, {}, at_degrees(80, 0, 30));
     QTest::mousePress(level, Qt::LeftButton, {}, at_degrees(80, 0, 30));
     QTest::mouseRelease(level, Qt::LeftButton, {}, at_degrees(80, 0, 30));
     EXPECT_EQ(settings().trigger_level, 75);
