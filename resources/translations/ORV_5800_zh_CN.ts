@@ -271,6 +271,73 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
     </message>
 </context>
 <context>
+    <name>orv::ui::ReferenceMenu</name>
+    <message>
+        <source>Re&amp;ferences</source>
+        <translation>参考波形(&amp;F)</translation>
+    </message>
+    <message>
+        <source>Save As Reference From A</source>
+        <translation>从 A 通道另存为参考波形</translation>
+    </message>
+    <message>
+        <source>Save As Reference From B</source>
+        <translation>从 B 通道另存为参考波形</translation>
+    </message>
+    <message>
+        <source>&amp;Load From File...</source>
+        <translation>从文件载入(&amp;L)...</translation>
+    </message>
+    <message>
+        <source>Load Reference</source>
+        <translation>载入参考波形</translation>
+    </message>
+    <message>
+        <source>Captures (*.dat *.csv *.sr)</source>
+        <translation>采集文件 (*.dat *.csv *.sr)</translation>
+    </message>
+    <message>
+        <source>Channel:</source>
+        <translation>通道:</translation>
+    </message>
+    <message>
+        <source>&amp;Show</source>
+        <translation>显示(&amp;S)</translation>
+    </message>
+    <message>
+        <source>Move &amp;Up</source>
+        <translation>上移(&amp;U)</translation>
+    </message>
+    <message>
+        <source>Move &amp;Down</source>
+        <translation>下移(&amp;D)</translation>
+    </message>
+    <message>
+        <source>&amp;Clear</source>
+        <translation>清除(&amp;C)</translation>
+    </message>
+    <message>
+        <source>No frame of the channels on display to save as a reference.</source>
+        <translation>屏幕上没有可另存为参考波形的通道波形。</translation>
+    </message>
+    <message>
+        <source>References</source>
+        <translation>参考波形</translation>
+    </message>
+    <message>
+        <source>The references could not be kept in the setup folder.</source>
+        <translation>无法将参考波形保存到设置文件夹。</translation>
+    </message>
+    <message>
+        <source>&amp;Measurements...</source>
+        <translation>测量(&amp;M)...</translation>
+    </message>
+    <message>
+        <source>%1 holds no waveform.</source>
+        <translation>%1 中没有波形。</translation>
+    </message>
+</context>
+<context>
     <name>orv::ui::StatisticsLinks</name>
     <message>
         <source>Logging measurements: %1 frames</source>
@@ -330,65 +397,6 @@ This Oscilloscope Need To Be Auto-Calibrated.</source>
     <message>
         <source>mean</source>
         <translation>平均</translation>
-    </message>
-</context>
-<context>
-    <name>orv::ui::ReferenceMenu</name>
-    <message>
-        <source>Re&amp;ferences</source>
-        <translation>参考波形(&amp;F)</translation>
-    </message>
-    <message>
-        <source>Save As Reference From A</source>
-        <translation>从 A 通道另存为参考波形</translation>
-    </message>
-    <message>
-        <source>Save As Reference From B</source>
-        <translation>从 B 通道另存为参考波形</translation>
-    </message>
-    <message>
-        <source>&amp;Load From File...</source>
-        <translation>从文件载入(&amp;L)...</translation>
-    </message>
-    <message>
-        <source>Load Reference</source>
-        <translation>载入参考波形</translation>
-    </message>
-    <message>
-        <source>Captures (*.dat *.csv *.sr)</source>
-        <translation>采集文件 (*.dat *.csv *.sr)</translation>
-    </message>
-    <message>
-        <source>Channel:</source>
-        <translation>通道:</translation>
-    </message>
-    <message>
-        <source>&amp;Show</source>
-        <translation>显示(&amp;S)</translation>
-    </message>
-    <message>
-        <source>Move &amp;Up</source>
-        <translation>上移(&amp;U)</translation>
-    </message>
-    <message>
-        <source>Move &amp;Down</source>
-        <translation>下移(&amp;D)</translation>
-    </message>
-    <message>
-        <source>&amp;Clear</source>
-        <translation>清除(&amp;C)</translation>
-    </message>
-    <message>
-        <source>No frame of the channels on display to save as a reference.</source>
-        <translation>屏幕上没有可另存为参考波形的通道波形。</translation>
-    </message>
-    <message>
-        <source>References</source>
-        <translation>参考波形</translation>
-    </message>
-    <message>
-        <source>The references could not be kept in the setup folder.</source>
-        <translation>无法将参考波形保存到设置文件夹。</translation>
     </message>
 </context>
 <context>

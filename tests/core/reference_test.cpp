@@ -3,6 +3,7 @@
 // converted from it; kept across a restart in the setup folder; damaged files refused.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "core/files/dat_file.h"
 #include "core/files/sigrok_session.h"
 #include "core/panel/reference.h"
+#include "core/panel/reference_measurements.h"
 #include "core/scope/scope_context.h"
 
 using namespace orv;
@@ -99,4 +101,33 @@ TEST_F(References, KeptAcrossARestartInTheSetupFolder) {
     ASSERT_TRUE(save_references(ctx.program_folder, refs));
     EXPECT_FALSE(fs::exists(dir / "setup" / "ref2.sr")) << "a cleared reference leaves no file";
     EXPECT_EQ(load_references(ctx.program_folder), refs);
+}
+
+// The panel's six measurements read on a reference: a 1 kHz sine of 1.5 V peak on 0.2 V with noise
+// near its crossings (which the hysteresis must not count twice), a flat one, an empty one.
+TEST(ReferenceMeasurements, ReadTheWaveformAsThePanelWritesThem) {
+    Reference sine;
+    sine.samplerate_hz = 100000;
+    for (int i = 0; i < 1000; ++i) {
+        const double noise = (i % 2 ? 0.02 : -0.02);
+        sine.volts.push_back(static_cast<float>(0.2 + 1.5 * std::sin(2 * M_PI * 1000.0 * i / 1e5) + noise));
+    }
+    sine.offset_volts = 5.0; // moved on the screen: not part of the signal
+    const ReferenceReadings r = measure_reference(sine);
+    ASSERT_TRUE(r.measured);
+    EXPECT_NEAR(r.avg, 0.2, 0.01);
+    EXPECT_NEAR(r.rms, std::sqrt(0.2 * 0.2 + 1.5 * 1.5 / 2), 0.01);
+    EXPECT_NEAR(r.max, 1.72, 0.01);
+    EXPECT_NEAR(r.min, -1.32, 0.01);
+    EXPECT_NEAR(r.frequency_hz, 1000.0, 1.0);
+    const auto texts = reference_readout_texts(r, "REF1");
+    EXPECT_EQ(texts[0], "REF1: Vavg= 200.0 mV");
+    EXPECT_EQ(texts[4], "REF1: Vpp= 3.037 V");
+    EXPECT_EQ(texts[5], "REF1: Freq= 1.000 kHz");
+
+    Reference flat;
+    flat.samplerate_hz = 1000;
+    flat.volts.assign(100, 1.25f);
+    EXPECT_EQ(reference_readout_texts(measure_reference(flat), "REF2")[5], "REF2: Freq= -- Hz");
+    EXPECT_FALSE(measure_reference(Reference{}).measured);
 }

@@ -5,7 +5,10 @@
 #include "front_panel_fixture.h"
 
 #include <QCheckBox>
+#include <QAction>
 #include <QDoubleSpinBox>
+#include <QLabel>
+#include <QMenu>
 
 #include <algorithm>
 #include <cmath>
@@ -100,4 +103,44 @@ TEST_F(References, MaskTestMakesItsMaskFromAReference) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return t.tested() >= 20; }, 10000)) << t.tested();
     EXPECT_EQ(t.failed(), 0u) << "the signal the reference was taken from fits the mask around it";
     mask->stop();
+}
+
+namespace {
+
+// "A: Freq= 3.000 kHz" -> 3000.
+double hertz_in(const QString& text) {
+    const QStringList words = text.section(QLatin1Char('='), 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() != 2) return -1;
+    const double scale = words[1] == QStringLiteral("MHz") ? 1e6 : words[1] == QStringLiteral("kHz") ? 1e3 : 1.0;
+    return words[0].toDouble() * scale;
+}
+
+} // namespace
+
+// The panel's measurements read on a reference: its frequency is the one the panel reads on the
+// channel it was taken from; an empty reference says so.
+TEST_F(References, MeasurementsReadOnAReference) {
+    EXPECT_EQ(menu->measurements_text(1), QStringLiteral("REF2 holds no waveform."));
+    QLabel* panel_frequency = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QLabel* l : form().findChildren<QLabel*>())
+                if (l->text().startsWith(QStringLiteral("A: Freq=")) && hertz_in(l->text()) > 0) panel_frequency = l;
+            return panel_frequency != nullptr;
+        },
+        5000));
+    ASSERT_TRUE(menu->save_from_display(0, 0));
+    const QStringList lines = menu->measurements_text(0).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_TRUE(lines[4].startsWith(QStringLiteral("REF1: Vpp= "))) << lines[4].toStdString();
+    ASSERT_TRUE(lines[5].startsWith(QStringLiteral("REF1: Freq= "))) << lines[5].toStdString();
+    const double panel = hertz_in(panel_frequency->text());
+    EXPECT_NEAR(hertz_in(lines[5]), panel, panel * 0.02) << lines[5].toStdString() << " against "
+                                                         << panel_frequency->text().toStdString();
+
+    orv::test::captured_messages().clear();
+    for (QAction* a : form().findChild<QMenu*>(QStringLiteral("REF1"))->actions())
+        if (a->text() == QStringLiteral("&Measurements...")) a->trigger();
+    ASSERT_EQ(orv::test::captured_messages().size(), 1u);
+    EXPECT_EQ(orv::test::captured_messages()[0].text, menu->measurements_text(0).toStdString());
 }

@@ -5,8 +5,10 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMenu>
+#include <QStringList>
 
 #include "core/files/capture.h"
+#include "core/panel/reference_measurements.h"
 #include "core/scope/acquisition.h"
 #include "ui/main_window/main_form.h"
 #include "ui/shared/message_forms.h"
@@ -52,9 +54,24 @@ void ReferenceMenu::build_menu() {
         show_[static_cast<std::size_t>(i)] = show;
         connect(sub->addAction(tr("Move &Up")), &QAction::triggered, this, [this, i] { move(i, 1); });
         connect(sub->addAction(tr("Move &Down")), &QAction::triggered, this, [this, i] { move(i, -1); });
+        connect(sub->addAction(tr("&Measurements...")), &QAction::triggered, this, [this, i] { show_measurements(i); });
         sub->addSeparator();
         connect(sub->addAction(tr("&Clear")), &QAction::triggered, this, [this, i] { clear(i); });
     }
+}
+
+QString ReferenceMenu::measurements_text(int index) const {
+    const orv::panel::Reference& r = refs_[static_cast<std::size_t>(index)];
+    const QString name = QStringLiteral("REF%1").arg(index + 1);
+    if (r.empty()) return tr("%1 holds no waveform.").arg(name);
+    QStringList lines;
+    for (const std::string& line : orv::panel::reference_readout_texts(orv::panel::measure_reference(r), name.toStdString()))
+        lines << QString::fromStdString(line);
+    return lines.join(QLatin1Char('\n'));
+}
+
+void ReferenceMenu::show_measurements(int index) {
+    show_message_box(measurements_text(index).toStdString(), tr("References").toStdString());
 }
 
 bool ReferenceMenu::save_from_display(int index, int channel) {

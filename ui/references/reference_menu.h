@@ -32,6 +32,9 @@ public:
     // By half a division of the reference's channel on the panel now.
     void move(int index, int half_divisions);
     void clear(int index);
+    // The panel's six measurements read on the reference, a line each (Measurements...).
+    QString measurements_text(int index) const;
+    void show_measurements(int index);
 
     const orv::panel::Reference& reference(int index) const { return refs_[static_cast<std::size_t>(index)]; }
 
