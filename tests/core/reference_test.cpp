@@ -109,20 +109,20 @@ TEST(ReferenceMeasurements, ReadTheWaveformAsThePanelWritesThem) {
     Reference sine;
     sine.samplerate_hz = 100000;
     for (int i = 0; i < 1000; ++i) {
-        const double noise = (i % 2 ? 0.02 : -0.02);
+        const double noise = (i % 2 ? 0.1 : -0.1); // more than a sample's step at the crossings
         sine.volts.push_back(static_cast<float>(0.2 + 1.5 * std::sin(2 * M_PI * 1000.0 * i / 1e5) + noise));
     }
     sine.offset_volts = 5.0; // moved on the screen: not part of the signal
     const ReferenceReadings r = measure_reference(sine);
     ASSERT_TRUE(r.measured);
     EXPECT_NEAR(r.avg, 0.2, 0.01);
-    EXPECT_NEAR(r.rms, std::sqrt(0.2 * 0.2 + 1.5 * 1.5 / 2), 0.01);
-    EXPECT_NEAR(r.max, 1.72, 0.01);
-    EXPECT_NEAR(r.min, -1.32, 0.01);
+    EXPECT_NEAR(r.rms, std::sqrt(0.2 * 0.2 + 1.5 * 1.5 / 2 + 0.1 * 0.1), 0.01);
+    EXPECT_NEAR(r.max, 1.8, 0.01);
+    EXPECT_NEAR(r.min, -1.397, 0.01);
     EXPECT_NEAR(r.frequency_hz, 1000.0, 1.0);
     const auto texts = reference_readout_texts(r, "REF1");
     EXPECT_EQ(texts[0], "REF1: Vavg= 200.0 mV");
-    EXPECT_EQ(texts[4], "REF1: Vpp= 3.037 V");
+    EXPECT_EQ(texts[4], "REF1: Vpp= 3.197 V");
     EXPECT_EQ(texts[5], "REF1: Freq= 1.000 kHz");
 
     Reference flat;

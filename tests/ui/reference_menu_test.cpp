@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QAction>
 #include <QDoubleSpinBox>
-#include <QLabel>
 #include <QMenu>
 
 #include <algorithm>
@@ -117,26 +116,17 @@ double hertz_in(const QString& text) {
 
 } // namespace
 
-// The panel's measurements read on a reference: its frequency is the one the panel reads on the
-// channel it was taken from; an empty reference says so.
+// The panel's measurements read on a reference: the simulator's 1 kHz sine of 3 V peak on A, read
+// on the reference taken from it; an empty reference says so.
 TEST_F(References, MeasurementsReadOnAReference) {
     EXPECT_EQ(menu->measurements_text(1), QStringLiteral("REF2 holds no waveform."));
-    QLabel* panel_frequency = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            for (QLabel* l : form().findChildren<QLabel*>())
-                if (l->text().startsWith(QStringLiteral("A: Freq=")) && hertz_in(l->text()) > 0) panel_frequency = l;
-            return panel_frequency != nullptr;
-        },
-        5000));
     ASSERT_TRUE(menu->save_from_display(0, 0));
     const QStringList lines = menu->measurements_text(0).split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 6);
-    EXPECT_TRUE(lines[4].startsWith(QStringLiteral("REF1: Vpp= "))) << lines[4].toStdString();
+    ASSERT_TRUE(lines[4].startsWith(QStringLiteral("REF1: Vpp= "))) << lines[4].toStdString();
+    EXPECT_NEAR(lines[4].section(QLatin1Char(' '), 2, 2).toDouble(), 6.0, 0.5) << lines[4].toStdString();
     ASSERT_TRUE(lines[5].startsWith(QStringLiteral("REF1: Freq= "))) << lines[5].toStdString();
-    const double panel = hertz_in(panel_frequency->text());
-    EXPECT_NEAR(hertz_in(lines[5]), panel, panel * 0.02) << lines[5].toStdString() << " against "
-                                                         << panel_frequency->text().toStdString();
+    EXPECT_NEAR(hertz_in(lines[5]), 1000.0, 20.0) << lines[5].toStdString();
 
     orv::test::captured_messages().clear();
     for (QAction* a : form().findChild<QMenu*>(QStringLiteral("REF1"))->actions())
