@@ -5,7 +5,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "core/files/capture.h"
 #include "core/files/csv_capture.h"
@@ -25,7 +28,10 @@ namespace fs = std::filesystem;
 class References : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / "orv_references_test";
+        // One folder per test and process: CTest runs the tests of this file side by side.
+        dir = fs::temp_directory_path() /
+              ("orv_references_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+               std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "setup");
         ctx.program_folder = ProgramFolder(dir);
