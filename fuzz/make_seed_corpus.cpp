@@ -223,6 +223,8 @@ void decode_stacks() {
         {"missing", "i2c:scl=a"},
     };
     for (const auto& [name, text] : stacks) seed("fuzz_decode_stack", name, Bytes(text.begin(), text.end()));
+}
+
 // A short stretch of the block capture as a sigrok session, a CSV file and a mask; a logic
 // session from eight bytes of it. The sessions' zip entries carry the time they were written, so
 // those two seeds differ at every run; keep the committed ones unless the format changed.
